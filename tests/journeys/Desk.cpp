@@ -217,9 +217,7 @@ bool Desk::ChangeSettings(const std::vector<std::pair<std::string, std::string>>
     return Platform::WriteFileAtomic(settings, text);
 }
 
-Desk::CommandOutput Desk::RunAsTrader(const std::string& command) {
-    CommandOutput out;
-    // The environment is made before the fork: the child only makes system calls.
+std::vector<std::string> Desk::TraderEnvironment() const {
     std::vector<std::string> settings{"HOME=" + home_, "XDG_DATA_HOME=" + home_ + "/.local/share",
                                       "XDG_CONFIG_HOME=" + home_ + "/.config", "TMPDIR=" + temp_};
     for (char** e = environ; *e; ++e) {
@@ -228,17 +226,42 @@ Desk::CommandOutput Desk::RunAsTrader(const std::string& command) {
         if (name != "HOME" && name != "XDG_DATA_HOME" && name != "XDG_CONFIG_HOME" && name != "TMPDIR")
             settings.push_back(entry);
     }
-    std::vector<char*> envp;
-    for (std::string& entry : settings) envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    return settings;
+}
+
+namespace {
+
+// In a child between fork and exec, after any change of user (which clears the setting):
+// it is killed when the test's thread that started it ends, however the test ends (a
+// time-out's kill too); false when that has happened already.
+bool EndWithTest(pid_t test) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    return ::getppid() == test;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& entries) {
+    std::vector<char*> pointers;
+    for (std::string& entry : entries) pointers.push_back(entry.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace
+
+Desk::CommandOutput Desk::RunAsTrader(const std::string& command) {
+    CommandOutput out;
+    // The environment is made before the fork: the child only makes system calls.
+    std::vector<std::string> settings = TraderEnvironment();
+    const std::vector<char*> envp = Pointers(settings);
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) return out;
     const bool asNobody = AsNobody();
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(pipe[1], 1);
         ::dup2(pipe[1], 2);
-        if ((asNobody && !BecomeNobody()) || ::chdir(home_.c_str()) != 0) ::_exit(126);
+        if ((asNobody && !BecomeNobody()) || !EndWithTest(parent) || ::chdir(home_.c_str()) != 0) ::_exit(126);
         ::execle("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr), envp.data());
         ::_exit(127);
     }
@@ -249,6 +272,42 @@ Desk::CommandOutput Desk::RunAsTrader(const std::string& command) {
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) out.status = WEXITSTATUS(status);
     return out;
+}
+
+Desk::TraderProcess Desk::StartAsTrader(const std::string& command, const std::vector<std::string>& environment) {
+    std::vector<std::string> settings = TraderEnvironment();
+    settings.insert(settings.begin(), environment.begin(), environment.end());
+    const std::vector<char*> envp = Pointers(settings);
+    const std::string program = "exec >/dev/null 2>&1; " + command;
+    const bool asNobody = AsNobody();
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        if ((asNobody && !BecomeNobody()) || !EndWithTest(parent) || ::chdir(home_.c_str()) != 0) ::_exit(126);
+        ::execle("/bin/sh", "sh", "-c", program.c_str(), static_cast<char*>(nullptr), envp.data());
+        ::_exit(127);
+    }
+    return TraderProcess(pid > 0 ? pid : 0);
+}
+
+Desk::TraderProcess::~TraderProcess() {
+    if (pid_ <= 0) return;
+    ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+}
+
+bool Desk::TraderProcess::EndsWithin(int milliseconds) {
+    if (pid_ <= 0) return true;
+    for (int waited = 0;; waited += 50) {
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = 0;
+            return true;
+        }
+        if (waited >= milliseconds) return false;
+        ::usleep(50 * 1000);
+    }
 }
 
 Desk::CommandOutput Desk::StartAgain(int timeoutSeconds) const {

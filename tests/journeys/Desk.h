@@ -129,6 +129,27 @@ public:
     const std::string& Display() const { return display_; }
     // Runs a shell command as the trader's user, in the desk's home with its folders.
     CommandOutput RunAsTrader(const std::string& command);
+    // A program the trader started and left running (a shell command that ends in an exec
+    // of it, its output dropped; `environment`: variables of its own, "DISPLAY=:12"):
+    // a process of this one's, in a process group of its own, killed with it when this
+    // process ends however it ends (a time-out's kill too), and killed with its group when
+    // the object goes.
+    class TraderProcess {
+    public:
+        explicit TraderProcess(pid_t pid) : pid_(pid) {}
+        ~TraderProcess();
+        TraderProcess(TraderProcess&& other) noexcept : pid_(other.pid_) { other.pid_ = 0; }
+        TraderProcess(const TraderProcess&) = delete;
+        TraderProcess& operator=(const TraderProcess&) = delete;
+        TraderProcess& operator=(TraderProcess&&) = delete;
+        pid_t Pid() const { return pid_; }
+        // Whether it has ended (and is reaped) within the time.
+        bool EndsWithin(int milliseconds);
+
+    private:
+        pid_t pid_;
+    };
+    TraderProcess StartAsTrader(const std::string& command, const std::vector<std::string>& environment = {});
     // From a terminal's session: the program in the program folder started again, as from
     // the desktop (the same user, folders and display), waited for at most timeoutSeconds.
     CommandOutput StartAgain(int timeoutSeconds) const;
@@ -177,6 +198,8 @@ private:
     void HandFoldersToTheTerminalUser();
     // Whether the terminal and the trader's commands run as "nobody".
     bool AsNobody() const;
+    // The trader's commands' environment: this process's, with the desk's folders.
+    std::vector<std::string> TraderEnvironment() const;
     void AddStandardRequests();
     // Holds the broker's ports while it is down (free ones when it never ran).
     void HoldBrokerPorts();

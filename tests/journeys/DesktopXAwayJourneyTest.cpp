@@ -45,9 +45,6 @@ namespace {
 using namespace Journey;
 using namespace Platform;
 
-// The amount of 银期转账.
-constexpr int kTransferAmount = 7705;
-
 // The titles of the program's windows that the X server shows on the screen (the tray's
 // icon aside), each in quotes.
 std::string ShownOfTheProgram(XDesktop& x) {
@@ -106,16 +103,9 @@ TEST_P(DesktopXAway, WindowsPutAwayComeBackWhereTheyWereWithTheKeyboardAndWithin
         // 银期转账 from the trading screen's menu, the keyboard in its amount.
         hand.ClickTitleBar(frame);
         ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(frame); }, 10000)) << "the trading screen took no keyboard";
-        hand.ChooseInMenu(XK_t, {XK_Return});
+        ASSERT_TRUE(OpenTheTransferAtItsAmount(trader, hand));
         const HWND transfer = app.m_pDlgTransferMoney->m_hWnd;
-        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(transfer); }, 10000)) << "银期转账 did not open";
-        // Tab by Tab to the amount, as a trader at the keyboard goes there.
         const HWND amount = GetDlgItem(transfer, kTransferAmount);
-        for (int tabs = 0; tabs < 12 && GetFocus() != XHand::Edit(amount); ++tabs) {
-            hand.Press(XK_Tab);
-            hand.Settle();
-        }
-        ASSERT_EQ(GetFocus(), XHand::Edit(amount)) << "Tab does not reach the amount";
         hand.TypeOver("100");
         ASSERT_TRUE(hand.Reads(amount, "100"));
 
@@ -173,11 +163,20 @@ TEST_P(DesktopXAway, WindowsPutAwayComeBackWhereTheyWereWithTheKeyboardAndWithin
             EXPECT_TRUE(trader.WaitFor([&] { return x.Viewable(screen) && OutsideTheWorkArea(x, windows).empty(); }, 10000))
                 << "brought back from the task bar, outside the work area " << x.WorkArea().Text() << ":"
                 << OutsideTheWorkArea(x, windows);
+            EXPECT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(transfer); }, 10000))
+                << "brought back from the task bar, 银期转账 did not get the keyboard back: the active window is "
+                << x.ActiveWindow();
             ASSERT_NO_FATAL_FAILURE(LockAndUnlock(trader, hand));
             EXPECT_TRUE(trader.WaitFor([&] { return x.Viewable(XHand::Window(transfer)) && OutsideTheWorkArea(x, windows).empty(); },
                                        10000))
                 << "after the unlock, outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, windows);
+            EXPECT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(transfer); }, 10000))
+                << "after the unlock, 银期转账 did not get the keyboard back: the active window is " << x.ActiveWindow();
         }
+        // Done with 银期转账 (fvwm keeps the keyboard in a window the trading screen owns
+        // when its title bar is clicked).
+        hand.Press(XK_Escape);
+        ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(transfer); }, 5000)) << "Esc did not close 银期转账";
         hand.Quit();
     });
     EXPECT_TRUE(ran) << "the terminal session failed";
@@ -372,6 +371,11 @@ TEST(DesktopXLocked, NothingOfALockedTerminalShowsOrActsButTheUnlockAndWrongPass
                 << "the lock box has no keyboard: the active window is " << x.ActiveWindow();
             EXPECT_EQ(x.Title(screen).find(holder), std::string::npos) << "the locked terminal's title: " << x.Title(screen);
             const HWND field = GetDlgItem(lock, CDialogAutoLock::IDC_LOCK_PASSWORD);
+            // A Return another program sends the hidden trading screen is no try at the lock.
+            x.SendKey(screen, XK_Return);
+            hand.Settle();
+            trader.Wait(300);
+            EXPECT_EQ(trader.Boxes().size(), boxesBefore) << "a Return sent to the trading screen was taken for a password";
             for (int i = 0; i < 3; ++i) {
                 ASSERT_TRUE(trader.WaitFor([&] { return IsWindowEnabled(field) && hand.HasKeyboard(lock); }, 10000));
                 x.Type(wrong);

@@ -177,10 +177,12 @@ TEST(DesktopXScreenChange, EveryWindowStaysWithinTheWorkAreaOfAScreenThatShrinks
             return [width] { return QGuiApplication::primaryScreen()->geometry().width() == width; };
         };
 
+        x.WatchKeyboard(XHand::Window(transfer), true);
         ASSERT_NO_FATAL_FAILURE(ChangeTheScreen(trader, hand, "-s 1024x768", screenIs(1024)));
         EXPECT_TRUE(trader.WaitFor([&] { return OutsideTheWorkArea(x, windows).empty(); }, 10000))
             << "outside the work area " << x.WorkArea().Text() << ":" << OutsideTheWorkArea(x, windows);
-        EXPECT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(transfer); }, 10000))
+        // The keyboard never left 银期转账, not for a moment.
+        EXPECT_TRUE(hand.HasKeyboard(transfer) && !x.KeyboardLeftAfterComing())
             << "银期转账 lost the keyboard: it is in " << x.Focus() << ", the active window " << x.ActiveWindow();
 
         ASSERT_NO_FATAL_FAILURE(ChangeTheScreen(trader, hand, "-s 1920x1080", screenIs(1920)));
@@ -237,10 +239,14 @@ TEST(DesktopXScreenChange, EveryWindowComesOntoTheMonitorLeftWhenOneIsRemoved) {
                 << "the lock box opened at " << FramedAt(x, lock).Text() << ", not on the trading screen's monitor";
         }));
 
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(transfer); }, 10000))
+            << "银期转账 did not get the keyboard back: it is in " << x.Focus() << ", the active window " << x.ActiveWindow();
+        x.WatchKeyboard(XHand::Window(transfer), true);
         ASSERT_NO_FATAL_FAILURE(ChangeTheScreen(trader, hand, "--delmonitor right", [] { return QGuiApplication::screens().size() == 1; }));
         EXPECT_TRUE(trader.WaitFor([&] { return OutsideTheWorkArea(x, windows).empty(); }, 10000))
             << "outside the work area of the monitor left:" << OutsideTheWorkArea(x, windows);
-        EXPECT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(transfer); }, 10000))
+        // The keyboard never left 银期转账, not for a moment.
+        EXPECT_TRUE(hand.HasKeyboard(transfer) && !x.KeyboardLeftAfterComing())
             << "银期转账 lost the keyboard: it is in " << x.Focus() << ", the active window " << x.ActiveWindow();
         hand.Quit();
     }));

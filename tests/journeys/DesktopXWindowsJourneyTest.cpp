@@ -64,7 +64,8 @@ using DesktopXWindows = UnderEachWindowManager;
 
 // Minimised from the window manager (as its title bar's button and a task bar do), the
 // trading screen stays off the screen with the windows it owns; brought back from the
-// task bar it is where it was, maximised, with the keyboard, and they are above it again.
+// task bar it is where it was, maximised, they are above it again, and the keyboard is
+// back in the one that had it (历史结算结果查询, opened last).
 TEST_P(DesktopXWindows, TheTradingScreenMinimisedFromTheDesktopStaysSoAndComesBackAsItWas) {
     EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         XDesktop& x = hand.X();
@@ -83,9 +84,9 @@ TEST_P(DesktopXWindows, TheTradingScreenMinimisedFromTheDesktopStaysSoAndComesBa
             EXPECT_FALSE(x.Viewable(XHand::Window(window))) << name << " stays on the screen without the trading screen";
 
         x.ActivateFromTaskBar(screen);
-        EXPECT_TRUE(trader.WaitFor([&] { return x.WmState(screen) == 1 && hand.HasKeyboard(frame); }, 10000))
-            << "the task bar did not bring the trading screen back with the keyboard: its state " << x.WmState(screen)
-            << ", the active window " << x.ActiveWindow();
+        EXPECT_TRUE(trader.WaitFor([&] { return x.WmState(screen) == 1 && hand.HasKeyboard(windows.back().first); }, 10000))
+            << "the task bar did not bring the trading screen back, the keyboard in 历史结算结果查询: its state "
+            << x.WmState(screen) << ", the active window " << x.ActiveWindow();
         XDesktop::Area after{};
         EXPECT_TRUE(trader.WaitFor([&] { return x.Placed(x.TopOf(screen), after) && after == before; }, 10000))
             << "the trading screen was at " << before.Text() << ", is at " << after.Text();
@@ -103,8 +104,8 @@ TEST_P(DesktopXWindows, TheTradingScreenMinimisedFromTheDesktopStaysSoAndComesBa
 // goes into the tray where the desktop has one (icewm's task bar), with the windows it
 // owns, and stays there; a double click on its icon brings them back as they were, the
 // keyboard in the window that had it (历史结算结果查询, opened last). Where the desktop has
-// no tray (openbox) it is minimised as usual, and the task bar brings it back with the
-// keyboard.
+// no tray (openbox) it is minimised as usual, and the task bar brings it back, the keyboard
+// in that window too.
 TEST_P(DesktopXWindows, MinimisedWithTheTrayChosenTheScreenGoesIntoTheTrayWhereThereIsOne) {
     Desk desk(WithWindowManager(GetParam()));
     GuideFinished(desk);
@@ -148,7 +149,7 @@ TEST_P(DesktopXWindows, MinimisedWithTheTrayChosenTheScreenGoesIntoTheTrayWhereT
         } else {
             x.ActivateFromTaskBar(screen);
         }
-        const HWND keyboard = withTray ? windows.back().first : frame;
+        const HWND keyboard = windows.back().first;
         EXPECT_TRUE(trader.WaitFor([&] { return x.WmState(screen) == 1 && hand.HasKeyboard(keyboard); }, 10000))
             << "the trading screen did not come back, the keyboard in " << Trader::Text(keyboard) << ": its state "
             << x.WmState(screen) << ", the active window " << x.ActiveWindow();

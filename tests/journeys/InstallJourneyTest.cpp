@@ -96,17 +96,6 @@ bool Listening(int port) {
     return open;
 }
 
-// Processes a test started, ended (SIGKILL) and waited for when it leaves, however it
-// leaves: a test that stops at a failed check leaves no broker or terminal running.
-struct Started {
-    std::vector<pid_t> pids;
-    ~Started() {
-        for (const pid_t pid : pids) ::kill(pid, SIGKILL);
-        for (const pid_t pid : pids)
-            for (int tries = 0; tries < 100 && ::kill(pid, 0) == 0; ++tries) ::usleep(50 * 1000);
-    }
-};
-
 // Opens a cell of an address list for editing with a double click and types over it.
 void EditCell(Trader& trader, ListCtrl::CListImpl& list, const std::string& column, const std::string& text) {
     const RECT cell = Trader::CellRect(list, 0, column);
@@ -420,12 +409,10 @@ TEST(Install, AFolderTheInstallCannotRemoveIsNamedAndBlocksNoLaterInstall) {
 
     // The uninstall, with the install's broker running (on ports held for it).
     VxTest::PortHold trade, md;
-    const Desk::CommandOutput started =
-        desk.RunAsTrader("'" + (prefix / "bin/vxsimbroker").string() + "' --trade-port " + std::to_string(trade.Port()) +
-                         " --md-port " + std::to_string(md.Port()) + " >/dev/null 2>&1 & echo $!");
-    const pid_t broker = static_cast<pid_t>(std::atoi(started.text.c_str()));
-    ASSERT_GT(broker, 0) << started.text;
-    Started processes{{broker}};
+    Desk::TraderProcess started = desk.StartAsTrader("exec '" + (prefix / "bin/vxsimbroker").string() + "' --trade-port " +
+                                                     std::to_string(trade.Port()) + " --md-port " + std::to_string(md.Port()));
+    const pid_t broker = started.Pid();
+    ASSERT_GT(broker, 0);
     for (int tries = 0; tries < 400 && !Listening(trade.Port()); ++tries) ::usleep(50 * 1000);
     const Desk::CommandOutput removed = desk.RunAsTrader("'" VX_SOURCE_DIR "/scripts/uninstall.sh' '" + prefix.string() + "'");
     ::kill(broker, SIGTERM);
@@ -438,8 +425,7 @@ TEST(Install, AFolderTheInstallCannotRemoveIsNamedAndBlocksNoLaterInstall) {
               std::string::npos)
         << removed.text;
     EXPECT_EQ(FilesBelow(prefix), std::set<std::string>{"lib/vxterminal.old/locked/held"}) << removed.text;
-    for (int tries = 0; tries < 200 && Listening(trade.Port()); ++tries) ::usleep(50 * 1000);
-    EXPECT_FALSE(Listening(trade.Port())) << "the broker did not end";
+    EXPECT_TRUE(started.EndsWithin(10000)) << "the broker did not end";
 }
 
 // A broker and a terminal started before an update run the earlier version, from a
@@ -455,17 +441,13 @@ TEST(Install, TheUpdateAndTheUninstallNameTheBrokerAndTheTerminalThatRunTheEarli
     const std::string days = desk.Home() + "/.local/share/vxsimbroker", files = desk.Home() + "/.local/share/VxTerminal";
     ASSERT_EQ(desk.Install().status, 0);
     VxTest::PortHold trade, md;
-    const Desk::CommandOutput started =
-        desk.RunAsTrader("'" + (prefix / "bin/vxsimbroker").string() + "' --data '" + days + "' --trade-port " +
-                         std::to_string(trade.Port()) + " --md-port " + std::to_string(md.Port()) + " >/dev/null 2>&1 & echo $!");
-    const pid_t broker = static_cast<pid_t>(std::atoi(started.text.c_str()));
-    ASSERT_GT(broker, 0) << started.text;
-    Started processes{{broker}};
-    const Desk::CommandOutput opened = desk.RunAsTrader("DISPLAY=" + desk.Display() + " '" + (prefix / "bin/vxterminal").string() +
-                                                        "' >/dev/null 2>&1 & echo $!");
-    const pid_t terminal = static_cast<pid_t>(std::atoi(opened.text.c_str()));
-    ASSERT_GT(terminal, 0) << opened.text;
-    processes.pids.push_back(terminal);
+    Desk::TraderProcess started = desk.StartAsTrader("exec '" + (prefix / "bin/vxsimbroker").string() + "' --data '" + days +
+                                                     "' --trade-port " + std::to_string(trade.Port()) + " --md-port " +
+                                                     std::to_string(md.Port()));
+    Desk::TraderProcess opened = desk.StartAsTrader("exec '" + (prefix / "bin/vxterminal").string() + "'", {"DISPLAY=" + desk.Display()});
+    const pid_t broker = started.Pid(), terminal = opened.Pid();
+    ASSERT_GT(broker, 0);
+    ASSERT_GT(terminal, 0);
     for (int tries = 0; tries < 400 && !Listening(trade.Port()); ++tries) ::usleep(50 * 1000);
     ASSERT_TRUE(Listening(trade.Port())) << "the installed broker did not start";
     for (int tries = 0; tries < 400 && !fs::exists(files + "/vxterminal.lock"); ++tries) ::usleep(50 * 1000);
@@ -497,9 +479,8 @@ TEST(Install, TheUpdateAndTheUninstallNameTheBrokerAndTheTerminalThatRunTheEarli
     EXPECT_TRUE(fs::exists(files + "/vxterminal.lock")) << "the running terminal's folder was removed";
 
     for (const pid_t process : {broker, terminal}) ::kill(process, SIGTERM);
-    for (int tries = 0; tries < 200 && Listening(trade.Port()); ++tries) ::usleep(50 * 1000);
-    for (const pid_t process : {broker, terminal})
-        for (int tries = 0; tries < 200 && ::kill(process, 0) == 0; ++tries) ::usleep(50 * 1000);
+    ASSERT_TRUE(started.EndsWithin(10000)) << "the broker did not end";
+    ASSERT_TRUE(opened.EndsWithin(10000)) << "the terminal did not end";
     const Desk::CommandOutput ended = desk.RunAsTrader(uninstall);
     EXPECT_EQ(ended.status, 0) << ended.text;
     for (const std::string& folder : {days, files}) EXPECT_NE(ended.text.find("Removed: " + folder), std::string::npos) << ended.text;
@@ -516,11 +497,10 @@ TEST(Install, ATerminalStartedByARelativePathIsNamedAndItsFoldersAreKept) {
     const fs::path prefix = desk.Home() + "/.local";
     const std::string files = desk.Home() + "/.local/share/VxTerminal";
     ASSERT_EQ(desk.Install().status, 0);
-    const Desk::CommandOutput opened = desk.RunAsTrader("cd '" + desk.ProgramFolder() + "' && DISPLAY=" + desk.Display() +
-                                                        " ./vxterminal >/dev/null 2>&1 & echo $!");
-    const pid_t terminal = static_cast<pid_t>(std::atoi(opened.text.c_str()));
-    ASSERT_GT(terminal, 0) << opened.text;
-    Started ended{{terminal}};
+    Desk::TraderProcess opened =
+        desk.StartAsTrader("cd '" + desk.ProgramFolder() + "' && exec ./vxterminal", {"DISPLAY=" + desk.Display()});
+    const pid_t terminal = opened.Pid();
+    ASSERT_GT(terminal, 0);
     for (int tries = 0; tries < 400 && !fs::exists(files + "/vxterminal.lock"); ++tries) ::usleep(50 * 1000);
     ASSERT_TRUE(fs::exists(files + "/vxterminal.lock")) << "the terminal did not start";
     const std::string named = "vxterminal (pid " + std::to_string(terminal);
@@ -543,7 +523,7 @@ TEST(Install, ATerminalStartedByARelativePathIsNamedAndItsFoldersAreKept) {
     }
 
     ::kill(terminal, SIGTERM);
-    for (int tries = 0; tries < 200 && ::kill(terminal, 0) == 0; ++tries) ::usleep(50 * 1000);
+    ASSERT_TRUE(opened.EndsWithin(10000)) << "the terminal did not end";
     const Desk::CommandOutput after = desk.RunAsTrader(uninstall);
     EXPECT_EQ(after.status, 0) << after.text;
     for (const std::string& folder : {files, temp}) EXPECT_FALSE(fs::exists(folder)) << after.text;

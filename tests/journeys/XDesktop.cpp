@@ -303,7 +303,7 @@ bool XDesktop::RootWritten(const std::string& property) {
     return true;
 }
 
-void XDesktop::WatchKeyboard(xcb_window_t window) {
+void XDesktop::WatchKeyboard(xcb_window_t window, bool inItNow) {
     if (watched_) {
         const std::uint32_t none = 0;
         xcb_change_window_attributes(connection_, watched_, XCB_CW_EVENT_MASK, &none);
@@ -313,7 +313,8 @@ void XDesktop::WatchKeyboard(xcb_window_t window) {
     Sync();
     while (auto event = Owned(xcb_poll_for_event(connection_))) Note(*event);
     watched_ = window;
-    came_ = left_ = false;
+    came_ = inItNow;
+    left_ = false;
 }
 
 bool XDesktop::KeyboardLeftAfterComing() {

@@ -93,9 +93,10 @@ public:
     // ("_NET_CLIENT_LIST_STACKING") since the last call: it does as it takes a click.
     bool RootWritten(const std::string& property);
     // Watches the keyboard come to the window and leave it, from now on (one window at a
-    // time): KeyboardLeftAfterComing says whether the keyboard, once it came to the window,
-    // left it again since, however briefly (keys typed then went elsewhere).
-    void WatchKeyboard(xcb_window_t window);
+    // time; `inItNow`: the keyboard is in it already): KeyboardLeftAfterComing says whether
+    // the keyboard, once it came to the window, left it again since, however briefly (keys
+    // typed then went elsewhere).
+    void WatchKeyboard(xcb_window_t window, bool inItNow = false);
     bool KeyboardLeftAfterComing();
     // The window manager has taken every event sent before once it answers a request made
     // after them (the frame a window of this connection, which it does not manage, would

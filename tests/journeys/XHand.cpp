@@ -27,6 +27,7 @@
 #include "dialogs/DialogHTML.h"
 #include "dialogs/DialogTextBox.h"
 #include "dialogs/DialogSettlementInfo.h"
+#include "dialogs/DialogTransferMoney.h"
 #include "login/DialogLogin.h"
 #include "orderentry/ViewInsertOrderStand.h"
 #include "platform/AtomicFile.h"
@@ -561,6 +562,20 @@ void CancelAllByItsKey(Trader& trader, XHand& hand) {
     hand.Press(XK_Return, {XK_Control_L});
     if (!trader.WaitFor([&] { return trader.AskDesk("Orders", {"000001"}).find(" 3 0 1 ") != std::string::npos; }))
         return ::testing::AssertionFailure() << "no buy rests: " << trader.AskDesk("Orders", {"000001"});
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult OpenTheTransferAtItsAmount(Trader& trader, XHand& hand) {
+    const HWND transfer = trader.App().m_pDlgTransferMoney->m_hWnd;
+    hand.ChooseInMenu(XK_t, {XK_Return});
+    if (!trader.WaitFor([&] { return hand.HasKeyboard(transfer); }, 10000))
+        return ::testing::AssertionFailure() << "银期转账 did not open with the keyboard";
+    const HWND amount = XHand::Edit(GetDlgItem(transfer, kTransferAmount));
+    for (int tabs = 0; tabs < 12 && GetFocus() != amount; ++tabs) {
+        hand.Press(XK_Tab);
+        hand.Settle();
+    }
+    if (GetFocus() != amount) return ::testing::AssertionFailure() << "Tab does not reach the amount";
     return ::testing::AssertionSuccess();
 }
 

@@ -160,6 +160,8 @@ private:
 // ---- what the desktop journeys share
 // The order panel's inputs: the instrument, the volume and the price (each holds an edit).
 constexpr int kPanelInstrument = 3301, kPanelVolume = 3302, kPanelPrice = 3303;
+// The amount of 银期转账.
+constexpr int kTransferAmount = 7705;
 // A desk whose display has a window manager.
 Desk::Options WithWindowManager(WindowManager manager = WindowManager::Openbox);
 // The trader has been through the first-run guide before.
@@ -192,6 +194,9 @@ void CancelAllByItsKey(Trader& trader, XHand& hand);
 // A buy of rb2705 typed into the order panel and confirmed with Enter rests 10 ticks below
 // the market, once the broker has it: its price, and the quote it was priced from.
 ::testing::AssertionResult RestABuy(Trader& trader, XHand& hand, std::string& price, Trader::BrokerQuote& quote);
+// 银期转账 opened from the trading screen's menu by keys (the screen has the keyboard), and
+// Tab pressed until the keyboard is in its amount, as a trader at the keyboard goes there.
+::testing::AssertionResult OpenTheTransferAtItsAmount(Trader& trader, XHand& hand);
 // The standard order panel dragged out of the dock by its tab and dropped at a point of
 // the screen floats, once the desktop shows it: the window it floats in.
 ::testing::AssertionResult PopOutTheOrderPanel(Trader& trader, XHand& hand, int screenX, int screenY, HWND& floating);

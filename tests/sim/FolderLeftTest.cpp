@@ -162,11 +162,20 @@ TEST_F(BrokerTest, AFolderLeavingItsPathUnderARunningBrokerEndsItBeforeItAcknowl
         const std::vector<std::string> after = orders.Send(40);
 
         EndedBeforeAcknowledging(broker, orders, after);
-        EXPECT_NE(broker.Said().find("is no longer the folder this broker keeps"), std::string::npos) << broker.Said();
-        EXPECT_NE(broker.Said().find(*k.held ? "the folder this broker held is now " + held
-                                             : std::string("the folder this broker held was removed")),
-                  std::string::npos)
-            << broker.Said();
+        // Whichever check comes first ends it: that of the folder, which names where the
+        // folder went, or, where a journal is written between the change and that check,
+        // that of the journal, which left its path with its folder (a loaded machine
+        // does that often).
+        const std::string said = broker.Said();
+        const bool byFolder = said.find("is no longer the folder this broker keeps") != std::string::npos;
+        const bool byJournal = said.find("left its path while the broker ran") != std::string::npos;
+        EXPECT_TRUE(byFolder || byJournal) << said;
+        if (byFolder) {
+            EXPECT_NE(said.find(*k.held ? "the folder this broker held is now " + held
+                                        : std::string("the folder this broker held was removed")),
+                      std::string::npos)
+                << said;
+        }
         const std::set<std::string> acknowledged = Acknowledged(*orders.c);
         EXPECT_GE(acknowledged.size(), 40u);
         if (*k.held) AllKept(acknowledged, ServedFrom(held, trade.Port(), md.Port()), "the folder held");

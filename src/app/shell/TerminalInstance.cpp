@@ -319,7 +319,14 @@ void BringTerminalForward(CVxManager& manager) {
     if (frame && frame->IsWindow() && frame->IsFirstShown()) {
         target = frame->m_hWnd;
         if (IsWindowEnabled(target)) {
-            frame->ShowMainWindow(IsIconic(target) ? SW_RESTORE : SW_SHOW);  // from an icon or the tray
+            // The window of it that had the keyboard comes forward with it, from an icon
+            // too; from the tray the windows that went there with it come back, and the
+            // keyboard to the one that had it.
+            const bool inTray = !IsWindowVisible(target);
+            const HWND had = GetLastActivePopup(target);
+            frame->ShowMainWindow(IsIconic(target) ? SW_SHOWNOACTIVATE : SW_SHOW);
+            if (inTray) return;
+            target = had;
         } else {
             // A modal window over the frame (the lock screen above all) comes forward
             // instead: the frame stays as that window keeps it.

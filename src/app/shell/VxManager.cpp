@@ -76,9 +76,11 @@ void CVxManager::CreateObjects() {
     m_pPopupMenus = new CVxPopupMenuManager(m_Config);
     m_pPopupMenus->m_fnShowOptionPage = [this](const std::string& page) { ShowOptionsPage(page); };
     CPaneCreators::CreateAll(*this);
-    // The user folder is written off this thread from now on, the log too.
+    // The user folder is written off this thread from now on, the log too. Its news reach
+    // the message box until the shutdown takes the windows down; from then on the exit
+    // (EndWithUnsavedFiles) tells them itself.
     m_FilesWindow = AppShell::WriteUserFilesInBackground(m_Config.Files(), m_Config.GetUserFilePath("vxclient.log"), [this] {
-        AppShell::TellUserFiles(m_Config.Files(), m_pDlgMessageBox);
+        if (!m_bShutDown) AppShell::TellUserFiles(m_Config.Files(), m_pDlgMessageBox);
     });
     m_pCore = &CVxCore::GetInstance();
     CVxNodeFactory::GetInstance();

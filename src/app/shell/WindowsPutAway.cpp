@@ -8,7 +8,10 @@
 using namespace Platform;
 
 void CWindowsPutAway::PutAway(const std::vector<HWND>& keep) {
-    const HWND active = GetActiveWindow();
+    // With the keyboard in another program (or gone with the minimised trading screen), the
+    // window of the program that had it last.
+    HWND active = GetActiveWindow();
+    if (!active && !keep.empty()) active = GetLastActivePopup(GetAncestor(keep.front(), GA_ROOTOWNER));
     for (HWND window : GetShownTopLevelWindows()) {
         if (std::find(keep.begin(), keep.end(), window) != keep.end()) continue;
         if (window == active) m_Active = window;

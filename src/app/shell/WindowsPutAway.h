@@ -11,8 +11,8 @@
 class CWindowsPutAway {
 public:
     // Hides every shown top-level window but those kept, noting the order they are
-    // stacked in and the one that has the keyboard. Windows put away before and not
-    // brought back yet stay noted.
+    // stacked in and the one that has the keyboard (had it last, when it is in no window
+    // of the program). Windows put away before and not brought back yet stay noted.
     void PutAway(const std::vector<Platform::HWND>& keep);
     // Shows the windows put away again in their order without taking the keyboard (those
     // destroyed meanwhile are left out), then gives the keyboard back to the window that

@@ -31,10 +31,11 @@
 // keyboard (metacity) takes as a faulty one's, and carries out with a time of its own
 // choosing, later than clicks it has still to take. The first activation after a key or
 // button the trader pressed in the program is his (and the next one too when the window
-// the first was for has closed since: the press closed it), and so is the word of where
-// his keys go to a window manager that took a window shown without the keyboard for the
-// active one: the window manager is told so, and that the trader's last input went to the
-// window (_NET_WM_USER_TIME).
+// the first was for has closed since: the press closed it), and so is the first after a
+// gesture of his that the desktop took (the windows brought back from minimised), and the
+// word of where his keys go to a window manager that took a window shown without the
+// keyboard for the active one: the window manager is told so, and that the trader's last
+// input went to the window (_NET_WM_USER_TIME).
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
@@ -124,6 +125,8 @@ QPointer<QWidget> g_raisedWithoutKeyboard;
 xcb_timestamp_t g_inputTime = 0;
 bool g_inputAnswered = true;
 QPointer<QWidget> g_inputAnsweredBy;
+// A gesture of the trader's that the desktop took, not yet answered by an activation.
+bool g_gestureAnswered = true;
 
 // X server times grow, and wrap around.
 bool TimeBefore(xcb_timestamp_t time, xcb_timestamp_t mark) { return static_cast<std::int32_t>(time - mark) < 0; }
@@ -441,8 +444,9 @@ void Ask(QWidget& frame, xcb_timestamp_t time, bool forTrader) {
     // heard yet that it has the keyboard (a notice activated for the click that closed it).
     if (!closed || closed->isVisible()) closed = g_asked.to;
     g_asked = {closed && closed != &frame && !closed->isVisible() ? closed : nullptr, &frame};
-    const bool traders = forTrader || !g_inputAnswered || (g_inputAnsweredBy && !g_inputAnsweredBy->isVisible());
-    g_inputAnswered = true;
+    const bool inProgram = !g_inputAnswered || (g_inputAnsweredBy && !g_inputAnsweredBy->isVisible());
+    const bool traders = forTrader || inProgram || !g_gestureAnswered;
+    g_inputAnswered = g_gestureAnswered = true;
     g_inputAnsweredBy = &frame;
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
@@ -455,7 +459,7 @@ void Ask(QWidget& frame, xcb_timestamp_t time, bool forTrader) {
     if (time == XCB_CURRENT_TIME) ServerTimeNow(time);
     request.data.data32[1] = time;
     request.data.data32[2] = focus ? static_cast<xcb_window_t>(focus->winId()) : xcb_window_t{XCB_WINDOW_NONE};
-    if (traders && g_inputTime != 0) SetUserTime(connection, request.window, g_inputTime);
+    if (inProgram && g_inputTime != 0) SetUserTime(connection, request.window, g_inputTime);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&request));
@@ -467,6 +471,8 @@ void Ask(QWidget& frame, xcb_timestamp_t time, bool forTrader) {
 // With the X server's time now, so that the X server does not refuse the keyboard's move
 // as older than the last one.
 void AskDesktopToActivate(QWidget& frame) { Ask(frame, XCB_CURRENT_TIME); }
+
+void NoteTradersGesture() { g_gestureAnswered = false; }
 
 void MapWithoutKeyboard(QWidget& frame, bool without) {
     xcb_connection_t* connection = X11Connection();

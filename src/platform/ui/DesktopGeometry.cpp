@@ -3,10 +3,12 @@
 // tiling one keeps its tile; one keeps a maximised window's size) and may not say so: the
 // toolkit then keeps the size asked for and the content is laid out at it, while the
 // window on the screen has another. A window whose place or size the program asked for is
-// given, once the window manager had the time to answer, the size and place the X server
-// reported last, when the server still has them; so is a window the desktop shows. A
-// screen that changes under the running program (its size, its monitors, the desktop's
-// panels) has every shown window fit within the work area of a screen at once.
+// given, once the window manager had the time to answer (the desktop state asks,
+// DesktopState.cpp), the size and place the X server reported last, when the server still
+// has them; so is a window the desktop shows. A screen that changes under the running
+// program (its size, its monitors, the desktop's panels) has every shown window fit within
+// the work area of a screen at once, through the desktop state. This file writes nothing
+// of a window's desktop state itself.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMoveEvent>
@@ -24,11 +26,6 @@
 
 namespace Platform {
 namespace UiPrivate {
-
-namespace {
-
-// The time a window manager has to answer a request for a window's place or size.
-constexpr int kWindowManagerAnswerMs = 250;
 
 // The window given the size and place the toolkit heard of last from the X server, where
 // the server has them still (a later change would come to the toolkit as an event). The
@@ -53,6 +50,8 @@ void TakeServerGeometry(WindowData& d) {
     if (WindowData* again = Data(hwnd); again && again->frame && again->frame->geometry() != asked) FitOnceBack(hwnd);
 }
 
+namespace {
+
 // The trader's last input (GetLastInputTick) when the screens last changed.
 DWORD g_inputAtScreenChange = 0;
 
@@ -69,10 +68,8 @@ void FitEveryWindowSoon() {
         due = false;
         g_inputAtScreenChange = GetLastInputTick();
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (WindowData* d = DataOfWidget(top); d && d->frame == top && d->created && !d->destroying && top->isVisible()) {
-                d->desk.fitAfterScreenChange = true;
-                FitOnceBack(d->hwnd);
-            }
+            if (WindowData* d = DataOfWidget(top); d && d->frame == top && d->created && !d->destroying && top->isVisible())
+                ScreensChanged(*d);
     });
 }
 
@@ -92,18 +89,7 @@ void WatchScreens() {
     QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, FitEveryWindowSoon);
 }
 
-// Until the trader's next input into the program: from then on the windows are where he
-// works with them.
-void FitAfterScreenChange(WindowData& d) {
-    if (!d.desk.fitAfterScreenChange) return;
-    if (GetLastInputTick() != g_inputAtScreenChange) {
-        d.desk.fitAfterScreenChange = false;
-        return;
-    }
-    const HWND hwnd = d.hwnd;
-    if (!FitOnceBack(hwnd)) return;
-    if (WindowData* again = Data(hwnd)) again->desk.fitAfterScreenChange = false;
-}
+bool InputSinceScreenChange() { return GetLastInputTick() != g_inputAtScreenChange; }
 
 bool ServerGeometry(QWindow& w, QRect& r) {
     xcb_connection_t* connection = X11Connection();
@@ -125,14 +111,6 @@ bool ServerGeometry(QWindow& w, QRect& r) {
     return known;
 }
 
-void ExpectServerGeometry(WindowData& d) {
-    const HWND hwnd = d.hwnd;
-    const unsigned asked = ++d.desk.geometryAsked;
-    QTimer::singleShot(kWindowManagerAnswerMs, QCoreApplication::instance(), [hwnd, asked] {
-        WindowData* again = Data(hwnd);
-        if (again && again->desk.geometryAsked == asked && again->created && !again->destroying) TakeServerGeometry(*again);
-    });
-}
 
 }  // namespace UiPrivate
 }  // namespace Platform

@@ -156,11 +156,15 @@ void FitAgainOnceFramed(WindowData& d) {
     const QWindow* w = d.frame ? d.frame->windowHandle() : nullptr;
     if (!w || !d.frame->isVisible() || d.frame->isMinimized() || !w->isExposed() || d.desk.placeOnceShown.isValid()) return;
     const QMargins now = w->frameMargins();
-    const bool again = d.desk.fitOnceFramed || d.desk.backOnScreen || (d.desk.keepInWorkArea && now != d.desk.fittedFrame);
-    if (now.isNull() || !again) return;
+    const bool framedAnew = d.desk.fitOnceFramed || (d.desk.keepInWorkArea && now != d.desk.fittedFrame);
+    if (now.isNull() || !(framedAnew || d.desk.backOnScreen)) return;
     d.desk.fitOnceFramed = d.desk.backOnScreen = false;
     if (d.desk.keepInWorkArea) d.desk.fittedFrame = now;
-    FitOnceBack(d.hwnd);
+    // Brought back from minimised, the window is moved only when the place the toolkit
+    // heard of last lies outside the work area too: the X server may have it elsewhere for
+    // a moment as the window manager shows it again (openbox slides its frame back from the
+    // task bar), and a fit taken from there alone would move it for good.
+    FitOnceBack(d.hwnd, framedAnew ? Where::Server : Where::Kept);
 }
 
 }  // namespace
@@ -183,17 +187,20 @@ QRect WorkAreaAt(const QRect& r) {
 
 // A shown window in its normal state (shown again, brought back from minimised by the
 // desktop, or on a screen that changed) fits within the work area of the screen it is on
-// now. Where it is, the X server says: the toolkit may still hold the place a window manager reported while it framed the
-// window (openbox: its place within the new frame, the screen's corner), and a fit taken
-// from there would move the window to the corner for good.
-bool FitOnceBack(HWND hwnd) {
+// now. Where it is, the X server says unless the window comes back where it was: the
+// toolkit may still hold the place a window manager reported while it framed the window
+// (openbox: its place within the new frame, the screen's corner), and a fit taken from
+// there would move the window to the corner for good.
+bool FitOnceBack(HWND hwnd, Where where) {
     WindowData* d = Data(hwnd);
     if (!d || !d->frame || !d->frame->isVisible() || d->frame->isMaximized() || d->frame->isMinimized()) return false;
     QRect now = d->frame->geometry();
+    const QRect heard = now;
     QRect server;
-    if (QWindow* w = d->frame->windowHandle(); w && w->isExposed() && ServerGeometry(*w, server)) now.moveTopLeft(server.topLeft());
+    if (QWindow* w = d->frame->windowHandle(); w && w->isExposed() && ServerGeometry(*w, server))
+        now.moveTopLeft(server.topLeft());
     const QRect fitted = FittedPlace(*d, now);
-    if (fitted == now) return false;
+    if (fitted == now || (where == Where::Kept && FittedPlace(*d, heard) == heard)) return false;
     const Fitting fitting(*d);
     SetWindowPos(hwnd, 0, fitted.x(), fitted.y(), fitted.width(), fitted.height(), SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
@@ -217,6 +224,9 @@ void HideTopLevel(WindowData& d) {
     if (!f || !f->isWindow() || !f->isVisible()) return;
     NoteNormalPlace(d);
     FrameOf(d);
+    // Put away, it and the windows it owns take the keyboard as the program gives it.
+    d.desk.offScreen = false;
+    d.desk.keyboardAway = 0;
     d.desk.putAway = true;
     // Where the window really is: the toolkit's idea of it is the window manager's word,
     // which i3 gives for its frame's corner.
@@ -295,13 +305,57 @@ void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
     d.desk.changing = false;
     d.desk.minimised = f->isMinimized();
     if (!wasVisible) d.desk.normalPlaceLost = f->isMaximized() && !f->isMinimized();
-    if (d.desk.minimised)
+    if (d.desk.minimised) {
         TakeOwnedAlong(d);
-    else if (f->isVisible())
+    } else if (f->isVisible()) {
         BringOwnedBack(d);
+    }
 }
 
 void RestoredByDesktop(WindowData& d) { BringOwnedBack(d); }
+
+// How long the keyboard waits, once the windows are back, for the desktop to give one of
+// them the keyboard by itself: longer than a loaded desktop takes to focus a window it
+// showed, short for a trader about to type.
+constexpr int kKeyboardBackMs = 1500;
+
+namespace {
+
+// Gives the keyboard back to the window that had it, once (when it is still due).
+void GiveKeyboardBack(HWND rootWindow) {
+    WindowData* root = Data(rootWindow);
+    const HWND back = root ? root->desk.keyboardBack : 0;
+    if (!back) return;
+    root->desk.keyboardBack = 0;
+    // Not when the trader typed or clicked in the program since, or the window is gone.
+    if (GetLastInputTick() != root->desk.inputAtKeyboardBack || !IsWindowVisible(back)) return;
+    NoteTradersGesture();  // the trader brought the windows back
+    SetActiveWindow(back);
+}
+
+}  // namespace
+
+void NoteActivated(WindowData& d) {
+    if (!d.frame->isWindow()) return;  // the toolkit tells each window inside it too
+    const HWND rootWindow = GetAncestor(d.hwnd, GA_ROOTOWNER);
+    WindowData* root = Data(rootWindow);
+    if (!root) return;
+    root->desk.lastActive = d.hwnd;
+    // The desktop gave the keyboard to one of the windows it brought back: the one that had
+    // it takes it now, after the desktop's move (once that is through).
+    if (!root->desk.keyboardBack) return;
+    if (root->desk.keyboardBack == d.hwnd) {
+        root->desk.keyboardBack = 0;
+        return;
+    }
+    QTimer::singleShot(0, QCoreApplication::instance(), [rootWindow] { GiveKeyboardBack(rootWindow); });
+}
+
+void NoteActivatedByProgram(WindowData& d) {
+    // The program's own choice stands.
+    WindowData* root = Data(GetAncestor(d.hwnd, GA_ROOTOWNER));
+    if (root && root->desk.keyboardBack != d.hwnd) root->desk.keyboardBack = 0;
+}
 
 bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const std::function<bool()>& base) {
     // A window the desktop maximised (its title bar, the window manager's keys) hears of
@@ -393,7 +447,75 @@ void PlaceOnceShown(WindowData& d) {
     xcb_flush(connection);
 }
 
+// A shown window goes off the screen (minimised by the desktop or the program, its
+// owner minimised, the desktop's workspace changed): as the first of its owner's windows
+// to go, or as the one with the keyboard, it keeps which of them had the keyboard. What the
+// desktop activates as it shows them again is no choice of the trader's, nor are the
+// windows a window manager gives the keyboard as it takes others off the screen.
+void WentOffScreen(WindowData& d) {
+    d.desk.offScreen = true;
+    WindowData* root = Data(GetAncestor(d.hwnd, GA_ROOTOWNER));
+    if (root && !root->desk.keyboardAway && (root == &d || root->desk.lastActive == d.hwnd))
+        root->desk.keyboardAway = root->desk.lastActive;
+}
+
+// Back on the screen: once the window that owns it and the window that had the keyboard
+// are both back, the keyboard goes to the latter, as after an unlock, whichever window the
+// desktop activated as it showed them.
+void CameBackOnScreen(WindowData& d) {
+    if (!d.desk.offScreen) return;
+    d.desk.offScreen = false;
+    const HWND rootWindow = GetAncestor(d.hwnd, GA_ROOTOWNER);
+    WindowData* root = Data(rootWindow);
+    if (!root || !Data(root->desk.keyboardAway)) return;
+    // Once all of them are back (a window manager may show them one by one, giving each the
+    // keyboard in turn: jwm).
+    for (HWND h : NotedStacking())
+        if (const WindowData* o = Data(h); o && o->desk.offScreen && GetAncestor(h, GA_ROOTOWNER) == rootWindow) return;
+    const HWND back = GetLastActivePopup(rootWindow);
+    root->desk.keyboardAway = 0;
+    if (back == rootWindow) return;
+    // The window manager gives the keyboard to a window it shows again as it chooses, some
+    // time after it shows it: the window that had it takes it after that, or when none came.
+    root->desk.keyboardBack = back;
+    root->desk.inputAtKeyboardBack = GetLastInputTick();
+    const unsigned turn = ++root->desk.keyboardBackTurn;
+    QTimer::singleShot(kKeyboardBackMs, QCoreApplication::instance(), [rootWindow, turn] {
+        if (WindowData* again = Data(rootWindow); again && again->desk.keyboardBackTurn == turn) GiveKeyboardBack(rootWindow);
+    });
+}
+
 }  // namespace
+
+// The time a window manager has to answer a request for a window's place or size.
+constexpr int kWindowManagerAnswerMs = 250;
+
+void ExpectServerGeometry(WindowData& d) {
+    const HWND hwnd = d.hwnd;
+    const unsigned asked = ++d.desk.geometryAsked;
+    QTimer::singleShot(kWindowManagerAnswerMs, QCoreApplication::instance(), [hwnd, asked] {
+        WindowData* again = Data(hwnd);
+        if (again && again->desk.geometryAsked == asked && again->created && !again->destroying) TakeServerGeometry(*again);
+    });
+}
+
+void ScreensChanged(WindowData& d) {
+    d.desk.fitAfterScreenChange = true;
+    FitOnceBack(d.hwnd);
+}
+
+// Until the trader's next input into the program: from then on the windows are where he
+// works with them.
+void FitAfterScreenChange(WindowData& d) {
+    if (!d.desk.fitAfterScreenChange) return;
+    if (InputSinceScreenChange()) {
+        d.desk.fitAfterScreenChange = false;
+        return;
+    }
+    const HWND hwnd = d.hwnd;
+    if (!FitOnceBack(hwnd)) return;
+    if (WindowData* again = Data(hwnd)) again->desk.fitAfterScreenChange = false;
+}
 
 void OnPlacedByDesktop(WindowData& d, bool byDesktop) {
     PlaceOnceShown(d);
@@ -419,18 +541,33 @@ void OnShownByDesktop(QWindow* window) {
         if (WindowData* d = top->windowHandle() == window ? DataOfWidget(top) : nullptr)
             if (d->frame == top && d->created && !d->destroying) {
                 if (!window->isExposed()) {
-                    if (d->frame->isVisible()) d->desk.backOnScreen = true;
+                    if (d->frame->isVisible()) {
+                        d->desk.backOnScreen = true;
+                        WentOffScreen(*d);
+                    }
                     continue;
                 }
                 ExpectServerGeometry(*d);
                 PlaceOnceShown(*d);
+                const HWND hwnd = d->hwnd;
                 FitAgainOnceFramed(*d);
+                if (WindowData* again = Data(hwnd)) CameBackOnScreen(*again);
             }
 }
 
 }  // namespace UiPrivate
 
 using namespace UiPrivate;
+
+HWND GetLastActivePopup(HWND owner) {
+    WindowData* d = Data(owner);
+    if (!d) return 0;
+    for (const HWND had : {d->desk.keyboardAway, d->desk.lastActive}) {
+        const WindowData* o = Data(had);
+        if (o && o->frame && o->frame->isVisible() && GetAncestor(had, GA_ROOTOWNER) == owner) return had;
+    }
+    return owner;
+}
 
 RECT FitRectToArea(const RECT& window, const RECT& frame, const RECT& area) {
     RECT r = window;

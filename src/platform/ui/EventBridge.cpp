@@ -420,6 +420,7 @@ bool VxApplication::OnClose(QObject* receiver, QEvent* e) {
 void VxApplication::OnActivation(WindowData* d, bool active) {
     if (!d) return;
     const HWND hwnd = d->hwnd;
+    if (active) NoteActivated(*d);
     Platform::SendMessage(hwnd, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
     if (active) ForwardToBlockingDialog(hwnd);
 }
@@ -520,7 +521,9 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
 QApplication* MakeApplication(int& argc, char** argv) {
     // An application object made elsewhere would not translate events: refused.
     if (QCoreApplication::instance()) return dynamic_cast<VxApplication*>(QCoreApplication::instance());
-    return new VxApplication(argc, argv);
+    auto* application = new VxApplication(argc, argv);
+    KeepSentKeysToTheirWindow();
+    return application;
 }
 
 bool MarkDefaultForNativeEvent(HWND hwnd, UINT msg) {

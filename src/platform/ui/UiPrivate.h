@@ -121,6 +121,18 @@ struct DesktopState {
     // The windows it owns (and those they own) that went off the screen with it as it was
     // minimised, bottom first: they come back with it.
     std::vector<HWND> ownedAway;
+    // Shown, but off the screen (minimised): the X server does not show it.
+    bool offScreen = false;
+    // Of a window that owns no other (the trading screen): the window of it and those it
+    // owns that last had the keyboard, and the one that had it as they went off the screen,
+    // until they are back.
+    HWND lastActive = 0;
+    HWND keyboardAway = 0;
+    // The window to be given the keyboard back once the desktop has moved it as it showed
+    // them again, the trader's last input then, and which return it is.
+    HWND keyboardBack = 0;
+    DWORD inputAtKeyboardBack = 0;
+    unsigned keyboardBackTurn = 0;
     // The program's requests for the window's place or size (or the desktop's showing of
     // it), counted: the last one is checked against the X server once the window manager
     // had the time to answer (DesktopGeometry.cpp).
@@ -258,6 +270,9 @@ void PlacedWhileAway(WindowData& d, const QRect& asked);
 // The desktop brought the window back from minimised (SC_RESTORE's default handling): the
 // windows that went off the screen with it come back.
 void RestoredByDesktop(WindowData& d);
+// A top-level window of the program has the keyboard; the program activates one.
+void NoteActivated(WindowData& d);
+void NoteActivatedByProgram(WindowData& d);
 bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const std::function<bool()>& base);
 void OnPlacedByDesktop(WindowData& d, bool byDesktop);
 void OnShownByDesktop(QWindow* window);
@@ -268,14 +283,22 @@ void SetStateQuietly(WindowData& d, Qt::WindowStates states);
 // on none).
 QRect WorkAreaAt(const QRect& r);
 // A shown top-level window in its normal state fits within the work area of the screen it
-// is on, from where the X server has it; whether that moved it.
-bool FitOnceBack(HWND hwnd);
+// is on, from where the X server has it (Kept: only when the place the toolkit last heard
+// of lies outside the work area too, for a window brought back to the place it had);
+// whether that moved it.
+enum class Where { Server, Kept };
+bool FitOnceBack(HWND hwnd, Where where = Where::Server);
 // Every shown window of the program fits within the work area of a screen again whenever
 // the screens change (their size, their monitors, the part the desktop's panels leave),
 // and once more when the desktop moves it out of the work area after that, before the
 // trader's next input (FitAfterScreenChange, as the desktop moves a window).
 void WatchScreens();
 void FitAfterScreenChange(WindowData& d);
+// The screens changed: the shown window fits within the work area of a screen
+// (DesktopState.cpp); whether the trader's input came since they last changed
+// (DesktopGeometry.cpp).
+void ScreensChanged(WindowData& d);
+bool InputSinceScreenChange();
 // Where the X server has a top-level window and how large (in the program's units); false
 // off X11 (DesktopGeometry.cpp).
 bool ServerGeometry(QWindow& w, QRect& r);
@@ -283,6 +306,8 @@ bool ServerGeometry(QWindow& w, QRect& r);
 // window manager had the time to answer, the window takes the size and place the X server
 // has, the content laid out at that size (WM_SIZE), whatever the window manager did.
 void ExpectServerGeometry(WindowData& d);
+// The window takes the size and place the X server has for it (DesktopGeometry.cpp).
+void TakeServerGeometry(WindowData& d);
 
 // The input lock's gate (InputLock.cpp). Whether it drops an event for the receiver;
 // whether input and windows of the window (and of what it is owned by) go through; a
@@ -360,6 +385,9 @@ QWidget* BlockingDialogFrame(QWidget* top);
 
 // The X11 connection Qt holds; null off X11 (off-screen, Wayland) or when it broke.
 xcb_connection_t* X11Connection();
+// A key another program sends to a window of the program reaches that window only, when it
+// has the keyboard (DesktopSentKeys.cpp): installed as the application is made.
+void KeepSentKeysToTheirWindow();
 
 // The stack of top-level windows (Stacking.cpp). RaiseOnDesktop puts a shown top-level
 // window on top (an off-screen platform has no stack: it is only noted); KeepStacking
@@ -406,8 +434,12 @@ void RaiseShownWithoutKeyboard(QWidget& frame);
 // activated one owns); a window manager that moves the keyboard with that time (xfwm4) has
 // the X server refuse the move when the keyboard moved since, as it does when the window
 // manager gave it to another window by itself (a notice, as a window over it closed). The
-// first activation after the trader's input is asked as his.
+// first activation after the trader's input is asked as his; so is the next one after a
+// gesture of his the desktop took (NoteTradersGesture: he brought the program's windows
+// back from the task bar, or started the program again), which a window manager that keeps
+// applications from moving the keyboard (herbstluftwm) would otherwise refuse.
 void AskDesktopToActivate(QWidget& frame);
+void NoteTradersGesture();
 // The X server's time now (DesktopTime.cpp); false off X11 or when the server did not
 // answer.
 bool ServerTimeNow(std::uint32_t& time);

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -352,6 +353,7 @@ void ActivateNow(WindowData& d) {
     RaiseOnDesktop(d);
     KeepStacking(hwnd);
     if (!Data(hwnd) || !f || !f->isVisible()) return;
+    NoteActivatedByProgram(*Data(hwnd));
     NoteActivation(*f);
     f->activateWindow();
     AskDesktopToActivate(*f);
@@ -411,6 +413,21 @@ void ApplyTopLevelFlags(WindowData& d) {
     }
     f->setWindowFlags(flags);
     if (d.exStyle & WS_EX_NOACTIVATE) ShowWithoutActivating(*f, true);
+}
+
+// The toolkit takes a shown top-level window off the screen to change what it is (top-most
+// or not, its owner): it is shown again at once, where and as the desktop state had it,
+// without the keyboard.
+void ChangeTopLevel(WindowData& d, const std::function<void()>& change) {
+    QWidget* f = d.frame;
+    const bool shown = f->isWindow() && f->isVisible();
+    if (shown) HideTopLevel(d);
+    change();
+    if (!shown || !f->isWindow()) return;
+    ShowWithoutActivating(*f, true);
+    MapWithoutKeyboard(*f, true);
+    NoteShownByProgram(*f);
+    ShowTopLevel(d, SW_SHOWNA, false);
 }
 
 // An owned top-level window is kept above its owner by the desktop (and shown over it,
@@ -915,13 +932,8 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
             // Flags set again unchanged would remap the window for nothing (and race the
             // X server's map of it).
             const bool wasTop = f->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-            if (top != wasTop && (f->testAttribute(Qt::WA_WState_Created) || !visible)) {
-                f->setWindowFlag(Qt::WindowStaysOnTopHint, top);
-                if (visible) {
-                    ShowWithoutActivating(*f, true);
-                    f->show();
-                }
-            }
+            if (top != wasTop && (f->testAttribute(Qt::WA_WState_Created) || !visible))
+                ChangeTopLevel(*d, [f, top] { f->setWindowFlag(Qt::WindowStaysOnTopHint, top); });
         } else if (after == HWND_TOP) {
             if (f->isWindow()) {
                 RaiseOnDesktop(*d);
@@ -1122,7 +1134,10 @@ HWND SetParent(HWND hwnd, HWND newParent) {
         WindowData* np = Data(newParent);
         if (np) np->owned.push_back(hwnd);
         const Qt::WindowFlags flags = (d->frame->windowFlags() & ~Qt::WindowType_Mask) | TopLevelType(*d);
-        d->frame->setParent(np && np->frame ? np->frame->window() : nullptr, flags);
+        QWidget* f = d->frame;
+        QWidget* ownerWidget = np && np->frame ? np->frame->window() : nullptr;
+        ChangeTopLevel(*d, [f, ownerWidget, flags] { f->setParent(ownerWidget, flags); });
+        return old;
     }
     if (visible) d->frame->show();
     return old;

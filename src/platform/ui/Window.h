@@ -174,6 +174,10 @@ void SetActiveWindowOnceShown(HWND hwnd);
 // of the program's other windows, where the window manager placed it beneath one; the
 // keyboard stays where it is.
 void BringForwardWithoutKeyboard(HWND hwnd);
+// Of a window that owns no other: the shown window of it and those it owns that had the
+// keyboard last (as it went off the screen, while it is minimised or hidden), else the
+// window itself.
+HWND GetLastActivePopup(HWND owner);
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
 HWND SetCapture(HWND hwnd);
