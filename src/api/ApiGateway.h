@@ -296,9 +296,20 @@ private:
     void OnTransferResult(const Api::CThostApiRecordBatch& batch);
     void OnBankBalance(const Api::CThostApiRecordBatch& batch);
     void OnBankError(const Api::CThostApiRecordBatch& batch);
-    // A bank request (balance query or transfer) was answered by the broker's return or
-    // refusal: it is over, and a connection lost later does not report it failed.
-    void EndBankRequest(int requestId);
+    // How an answer of the broker stands to the bank requests (balance queries, transfers)
+    // made here: it ends one (its asker given), it is a second answer to one that ended
+    // (a refusal comes as an error answer and again as an error return), or neither.
+    enum class BankAnswer { Asked, Repeated, Unasked };
+    // A bank request answered by the broker's return or refusal is over: a connection lost
+    // later does not report it failed.
+    BankAnswer EndBankRequest(int requestId, CTopic& asker);
+    // The answer to a bank request goes to its asker under ("CThostApiGateway", name) when
+    // the asker listens (the transfer dialog shows it as its own answer); `show` shows it
+    // otherwise; a repeated answer is not told again.
+    void TellBankAnswer(int requestId, const std::string& name, const VxDataType::CVxParam& answer,
+                        const std::function<void()>& show);
+    // A text answer: for the message box.
+    void TellBankAnswer(int requestId, const std::string& text, const std::string& title);
     void AddTradingNoticePiece(int sequence, const std::string& content, const std::string& sendTime);
     void OnTradingNoticeQuery(const Api::CThostApiRecordBatch& batch);
     void OnNoticeText(const Api::CThostApiRecordBatch& batch);
@@ -318,6 +329,8 @@ private:
     std::map<int, std::string> m_TradingNotices;
     std::map<OrderKey, VxDataType::CVxStructOrder> m_OrderRequests;
     std::map<int, Requester> m_Requesters;
+    // The last bank requests answered, oldest first (a second answer of one is not told).
+    std::deque<int> m_AnsweredBankRequests;
     std::map<int, CTopic> m_OrderRequesters;
     std::map<int, OrderKey> m_OrderRefKeys;
     // Inserts sent on the current connection without an answer or return yet, and those

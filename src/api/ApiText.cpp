@@ -19,14 +19,21 @@ void ToApiText(char* field, std::size_t size, std::string_view utf8, std::size_t
     std::memcpy(field, gbk.data(), n);
 }
 
-void ToApiSecret(char* field, std::size_t size, const Platform::CMaskedSecret& secret, std::size_t maxBytes) {
-    if (size == 0) return;
+bool ToApiSecret(char* field, std::size_t size, std::string_view utf8, std::size_t maxBytes) {
+    if (size == 0) return utf8.empty();
     std::memset(field, 0, size);
+    std::string gbk = Platform::Utf8ToGbk(utf8);
+    const std::size_t n = Platform::GbkPrefixLength(gbk, std::min(maxBytes, size - 1));
+    std::memcpy(field, gbk.data(), n);
+    const bool whole = n == gbk.size();
+    Platform::WipeString(gbk);
+    return whole;
+}
+
+void ToApiSecret(char* field, std::size_t size, const Platform::CMaskedSecret& secret, std::size_t maxBytes) {
     char clear[Platform::CMaskedSecret::kCapacity + 1];
     secret.Unmask(clear);
-    std::string gbk = Platform::Utf8ToGbk(std::string_view(clear, ::strnlen(clear, sizeof clear)));
-    std::memcpy(field, gbk.data(), Platform::GbkPrefixLength(gbk, std::min(maxBytes, size - 1)));
-    Platform::WipeString(gbk);
+    ToApiSecret(field, size, std::string_view(clear, ::strnlen(clear, sizeof clear)), maxBytes);
     Platform::WipeBytes(clear, sizeof clear);
 }
 

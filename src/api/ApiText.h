@@ -32,7 +32,15 @@ void ToApiText(char (&field)[N], std::string_view utf8, std::size_t maxBytes = N
     ToApiText(field, N, utf8, maxBytes);
 }
 
-// ToApiText for a masked secret: unmasked only into the field and into copies that are
+// ToApiText for a secret: its copies made on the way (the GBK form) are overwritten once
+// the field is filled. True when the whole secret went into the field, false when it was
+// cut to fit.
+bool ToApiSecret(char* field, std::size_t size, std::string_view utf8, std::size_t maxBytes);
+template <std::size_t N>
+bool ToApiSecret(char (&field)[N], std::string_view utf8, std::size_t maxBytes = N - 1) {
+    return ToApiSecret(field, N, utf8, maxBytes);
+}
+// The same for a masked secret: unmasked only into the field and into copies that are
 // overwritten once it is filled.
 void ToApiSecret(char* field, std::size_t size, const Platform::CMaskedSecret& secret, std::size_t maxBytes);
 template <std::size_t N>

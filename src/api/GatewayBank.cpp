@@ -5,7 +5,6 @@
 #include "api/RecordConvert.h"
 #include "api/TraderCall.h"
 #include "platform/MaskedSecret.h"
-#include "platform/TextCodec.h"
 
 using Api::MakeTraderCall;
 using Api::ToApiText;
@@ -16,21 +15,17 @@ using namespace VxDataType;
 
 namespace {
 
-// Whether the text's GBK form fits the API field with its terminating zero.
-template <std::size_t N>
-bool FitsApiField(const char (&)[N], std::string_view utf8) {
-    return Platform::GbkLength(utf8) < N;
-}
-
-// What the balance query and the transfers share. False (the field untouched) when a
+// What the balance query and the transfers share. False (the field wiped) when a
 // password does not fit its API field: such a request is refused, never sent with a
 // cut password.
 template <class Field>
 bool FillBankFields(Field& field, int requestId, int tradeCode, const std::string& broker, const std::string& investor,
                     const CVxStructTransferRequest& request) {
-    const std::string_view fundPassword = Api::ApiBytes(request.FuturePassword);
-    const std::string_view bankPassword = Api::ApiBytes(request.BankPassword);
-    if (!FitsApiField(field.Password, fundPassword) || !FitsApiField(field.BankPassWord, bankPassword)) return false;
+    if (!Api::ToApiSecret(field.Password, Api::ApiBytes(request.FuturePassword)) ||
+        !Api::ToApiSecret(field.BankPassWord, Api::ApiBytes(request.BankPassword))) {
+        Api::WipeField(field);
+        return false;
+    }
     // The broker's answer is a return that carries the request's fields: the id tells the
     // gateway which request it ends.
     field.RequestID = requestId;
@@ -42,8 +37,6 @@ bool FillBankFields(Field& field, int requestId, int tradeCode, const std::strin
     field.BankPwdFlag = '0';
     field.SecuPwdFlag = '1';
     ToApiText(field.AccountID, investor, 12);
-    ToApiText(field.Password, fundPassword);
-    ToApiText(field.BankPassWord, bankPassword);
     ToApiText(field.CurrencyID, Api::ApiBytes(request.CurrencyID), 3);
     return true;
 }

@@ -3,6 +3,8 @@
 // their pieces, the notice and settlement texts, and the margin-monitoring web login.
 #include <boost/tuple/tuple.hpp>
 
+#include <algorithm>
+
 #include "api/ApiGateway.h"
 #include "api/ApiText.h"
 #include "api/RecordConvert.h"
@@ -16,6 +18,9 @@ using namespace TradeApi;
 using namespace VxDataType;
 
 namespace {
+
+// How many answered bank requests are remembered: a second answer of one comes at once.
+constexpr std::size_t kAnsweredBankRequestsKept = 16;
 
 // The texts of a batch's fields, in arrival order, joined before the GBK conversion so
 // that a character split between two pieces survives.
@@ -62,22 +67,51 @@ void CThostApiGateway::OnContractBanks(const CThostApiRecordBatch& batch) {
     Post(topic, CVxParam(banks));
 }
 
-void CThostApiGateway::EndBankRequest(int requestId) {
+CThostApiGateway::BankAnswer CThostApiGateway::EndBankRequest(int requestId, CTopic& asker) {
+    if (requestId == 0) return BankAnswer::Unasked;
     auto it = m_Requesters.find(requestId);
     // Only a bank request's own id: a return of an earlier login may carry an id that
     // names another request by now.
-    if (it != m_Requesters.end() && it->second.errorName.find("Bank") != std::string::npos) m_Requesters.erase(it);
+    if (it != m_Requesters.end() && it->second.errorName.find("Bank") != std::string::npos) {
+        asker = std::move(it->second.topic);
+        m_Requesters.erase(it);
+        m_AnsweredBankRequests.push_back(requestId);
+        if (m_AnsweredBankRequests.size() > kAnsweredBankRequestsKept) m_AnsweredBankRequests.pop_front();
+        return BankAnswer::Asked;
+    }
+    const bool repeated =
+        std::find(m_AnsweredBankRequests.begin(), m_AnsweredBankRequests.end(), requestId) != m_AnsweredBankRequests.end();
+    return repeated ? BankAnswer::Repeated : BankAnswer::Unasked;
+}
+
+void CThostApiGateway::TellBankAnswer(int requestId, const std::string& name, const CVxParam& answer,
+                                      const std::function<void()>& show) {
+    CTopic asker;
+    const BankAnswer how = EndBankRequest(requestId, asker);
+    if (how == BankAnswer::Repeated) return;  // told with the first answer
+    if (how == BankAnswer::Asked) {
+        asker.AddItem(Item("CThostApiGateway", name, 0));
+        if (Reaches(asker)) {
+            Post(asker, answer);
+            return;
+        }
+    }
+    show();
+}
+
+void CThostApiGateway::TellBankAnswer(int requestId, const std::string& text, const std::string& title) {
+    TellBankAnswer(requestId, "OnBankAnswer", CVxParam(boost::make_tuple(text, title)),
+                   [&] { ShowMessageBox(text, title); });
 }
 
 void CThostApiGateway::OnTransferResult(const CThostApiRecordBatch& batch) {
     const auto* field = batch.FirstField<CThostFtdcRspTransferField>();
     // Results of other terminals' transfers are not shown; those of any login of this run are.
     if (!field || !IsOwnSession(field->SessionID)) return;
-    EndBankRequest(field->RequestID);
     // Which way and how much, before the broker's words: the trader sees what was moved.
     const std::string what = CVxEnumTradeCode(Api::TradeCodeFromApi(field->TradeCode)).ToString() + " " +
                              CVxTypeMoney(field->TradeAmount).ToString() + " 元";
-    ShowMessageBox(what + "\n" + FromApiText(field->ErrorMsg), field->ErrorID == 0 ? "转账成功" : "转账失败");
+    TellBankAnswer(field->RequestID, what + "\n" + FromApiText(field->ErrorMsg), field->ErrorID == 0 ? "转账成功" : "转账失败");
     // The money moved: the account's deposits and withdrawals are asked for again, so the
     // balance and the available money the trader sees (and the order checks use) follow.
     if (field->ErrorID == 0) ReqQryTradingAccount(CTopic());
@@ -86,21 +120,28 @@ void CThostApiGateway::OnTransferResult(const CThostApiRecordBatch& batch) {
 void CThostApiGateway::OnBankBalance(const CThostApiRecordBatch& batch) {
     const auto* field = batch.FirstField<CThostFtdcNotifyQueryAccountField>();
     if (!field) return;
-    EndBankRequest(field->RequestID);
     if (field->ErrorID != 0) {
-        ShowMessageBox(FromApiText(field->ErrorMsg), "查银行资金失败");
+        TellBankAnswer(field->RequestID, FromApiText(field->ErrorMsg), "查银行资金失败");
         return;
     }
     CVxStructBankAccount account;
     Api::ConvertBankAccount(*field, account);
-    Post(CTopic(Item("GUI_TEXTBOX", "ShowText", 2)),
-         CVxParam(boost::make_tuple(account.ToString(), std::string("银行资金账户"))));
+    TellBankAnswer(field->RequestID, "OnRtnQueryBankBalanceByFuture", CVxParam(account), [&] {
+        Post(CTopic(Item("GUI_TEXTBOX", "ShowText", 2)),
+             CVxParam(boost::make_tuple(account.ToString(), std::string("银行资金账户"))));
+    });
 }
 
 void CThostApiGateway::OnBankError(const CThostApiRecordBatch& batch) {
     const Api::CThostApiRecord& first = batch.First();
-    EndBankRequest(first.m_nRequestID);
-    if (first.ErrorID() != 0) ShowMessageBox(FromApiText(first.m_RspInfo.ErrorMsg), "银期操作失败");
+    // An answer without an error ends nothing: the request's return follows.
+    if (first.ErrorID() == 0) return;
+    // An error return names its request only in the request's fields it carries back.
+    int requestId = first.m_nRequestID;
+    if (const auto* transfer = first.Field<CThostFtdcReqTransferField>(); !requestId && transfer)
+        requestId = transfer->RequestID;
+    if (const auto* query = first.Field<CThostFtdcReqQueryAccountField>(); !requestId && query) requestId = query->RequestID;
+    TellBankAnswer(requestId, FromApiText(first.m_RspInfo.ErrorMsg), "银期操作失败");
 }
 
 void CThostApiGateway::AddTradingNoticePiece(int sequence, const std::string& content, const std::string& sendTime) {

@@ -4,6 +4,8 @@
 #include <boost/function.hpp>
 
 #include "api/ApiGateway.h"
+
+#include <algorithm>
 #include "api/GatewayCore.h"
 
 using Dispatcher::CTopic;
@@ -97,6 +99,9 @@ int CThostApiGateway::TakeRequestID() {
 
 int CThostApiGateway::NewRequestID(const CTopic& topic, ApiSide side) {
     const int id = TakeRequestID();
+    // The id names this request from now on, not a bank request answered under it before.
+    m_AnsweredBankRequests.erase(std::remove(m_AnsweredBankRequests.begin(), m_AnsweredBankRequests.end(), id),
+                                 m_AnsweredBankRequests.end());
     m_Requesters[id] = Requester{SourceOf(side), topic.CopyWithout("CThostApiGateway").CopyWithout("_AgentName"), {}};
     return id;
 }

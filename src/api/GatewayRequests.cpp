@@ -273,8 +273,8 @@ void CThostApiGateway::ReqUserPasswordUpdate(const CTopic& topic, const CVxTypeP
     CThostFtdcUserPasswordUpdateField field{};
     ToApiText(field.BrokerID, m_BrokerID, 10);
     ToApiText(field.UserID, m_UserID, 15);
-    ToApiText(field.OldPassword, oldPassword.View(), 40);
-    ToApiText(field.NewPassword, newPassword.View(), 40);
+    ToApiSecret(field.OldPassword, oldPassword.View(), 40);
+    ToApiSecret(field.NewPassword, newPassword.View(), 40);
     const int id = NewRequestID(topic, ApiSide::Trader);
     m_NewPasswords[id].Assign(newPassword.View());
     SendTraderRequest("ReqUserPasswordUpdate", id,
@@ -288,8 +288,8 @@ void CThostApiGateway::ReqTradingAccountPasswordUpdate(const CTopic& topic, cons
     CThostFtdcTradingAccountPasswordUpdateField field{};
     ToApiText(field.BrokerID, m_BrokerID, 10);
     ToApiText(field.AccountID, m_InvestorID, 12);
-    ToApiText(field.OldPassword, oldPassword.View(), 40);
-    ToApiText(field.NewPassword, newPassword.View(), 40);
+    ToApiSecret(field.OldPassword, oldPassword.View(), 40);
+    ToApiSecret(field.NewPassword, newPassword.View(), 40);
     const int id = NewRequestID(topic, ApiSide::Trader);
     SendTraderRequest("ReqTradingAccountPasswordUpdate", id,
                       MakeSecretCall(&CThostFtdcTraderApi::ReqTradingAccountPasswordUpdate, field, id));

@@ -52,24 +52,28 @@ void CThostSpiLink::Post(CThostApiRecordPtr record) {
     if (CThostApiWrapper* link = m_pLink.load()) link->PostRecord(this, std::move(record));
 }
 
+// Passwords an answer says back (a password change's, a bank request's) are wiped in the
+// field they came in before anything is copied from it: the gateway needs none of them (a
+// password change keeps the new one from its own request).
+template <class Field>
+Field* WithoutPasswords(Field* field) {
+    if (field) WipePasswords(*field);
+    return field;
+}
+
 // A response: field, error information, request id and is-last flag.
 #define VX_RSP(Handler, Callback, Field, Type)                                                      \
     void Handler::Callback(Field* field, CThostFtdcRspInfoField* info, int requestId, bool isLast) { \
-        Post(MakeRecord(Type, field, info, requestId, isLast));                                      \
-    }
-// A password change's answer: passwords a front says back are wiped where they arrived
-// before the record is made (the gateway keeps the new one from its own request).
-#define VX_RSP_PASSWORDS(Handler, Callback, Field, Type)                                              \
-    void Handler::Callback(Field* field, CThostFtdcRspInfoField* info, int requestId, bool isLast) { \
-        if (field) WipePasswords(*field);                                                            \
-        Post(MakeRecord(Type, field, info, requestId, isLast));                                      \
+        Post(MakeRecord(Type, WithoutPasswords(field), info, requestId, isLast));                    \
     }
 // A return: one field.
 #define VX_RTN(Handler, Callback, Field, Type) \
-    void Handler::Callback(Field* field) { Post(MakeRecord(Type, field, nullptr, 0, true)); }
+    void Handler::Callback(Field* field) { Post(MakeRecord(Type, WithoutPasswords(field), nullptr, 0, true)); }
 // An error return: a field and error information.
-#define VX_ERRRTN(Handler, Callback, Field, Type) \
-    void Handler::Callback(Field* field, CThostFtdcRspInfoField* info) { Post(MakeRecord(Type, field, info, 0, true)); }
+#define VX_ERRRTN(Handler, Callback, Field, Type)                          \
+    void Handler::Callback(Field* field, CThostFtdcRspInfoField* info) { \
+        Post(MakeRecord(Type, WithoutPasswords(field), info, 0, true));    \
+    }
 
 void CThostTraderSpiHandler::OnFrontConnected() { Post(MakeEvent(kOnFrontConnected)); }
 void CThostTraderSpiHandler::OnFrontDisconnected(int reason) { Post(MakeEvent(kOnFrontDisconnected, reason)); }
@@ -80,10 +84,9 @@ void CThostTraderSpiHandler::OnRspError(CThostFtdcRspInfoField* info, int reques
 
 VX_RSP(CThostTraderSpiHandler, OnRspUserLogin, CThostFtdcRspUserLoginField, kOnRspUserLogin)
 VX_RSP(CThostTraderSpiHandler, OnRspUserLogout, CThostFtdcUserLogoutField, kOnRspUserLogout)
-VX_RSP_PASSWORDS(CThostTraderSpiHandler, OnRspUserPasswordUpdate, CThostFtdcUserPasswordUpdateField,
-                 kOnRspUserPasswordUpdate)
-VX_RSP_PASSWORDS(CThostTraderSpiHandler, OnRspTradingAccountPasswordUpdate, CThostFtdcTradingAccountPasswordUpdateField,
-                 kOnRspTradingAccountPasswordUpdate)
+VX_RSP(CThostTraderSpiHandler, OnRspUserPasswordUpdate, CThostFtdcUserPasswordUpdateField, kOnRspUserPasswordUpdate)
+VX_RSP(CThostTraderSpiHandler, OnRspTradingAccountPasswordUpdate, CThostFtdcTradingAccountPasswordUpdateField,
+       kOnRspTradingAccountPasswordUpdate)
 VX_RSP(CThostTraderSpiHandler, OnRspOrderInsert, CThostFtdcInputOrderField, kOnRspOrderInsert)
 VX_RSP(CThostTraderSpiHandler, OnRspParkedOrderInsert, CThostFtdcParkedOrderField, kOnRspParkedOrderInsert)
 VX_RSP(CThostTraderSpiHandler, OnRspParkedOrderAction, CThostFtdcParkedOrderActionField, kOnRspParkedOrderAction)

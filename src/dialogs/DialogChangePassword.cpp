@@ -29,7 +29,14 @@ void CDialogChangePassword::ClearInputs() {
 void CDialogChangePassword::Show() {
     ClearInputs();
     DDX_Radio(m_hWnd, 7105, m_nKind, FALSE);
+    UpdateOk();
     Dialogs::ShowCentred(m_hWnd);
+}
+
+void CDialogChangePassword::UpdateOk() {
+    const bool out = Dialogs::InstanceLives(m_nSent);
+    Platform::EnableWindow(GetDlgItem(IDOK), !out);
+    if (out) Dispatcher::CDispatcherAgent::SetTimer([this] { UpdateOk(); }, 0.5);
 }
 
 bool CDialogChangePassword::OnKeyDown(UINT virtualKey) {
@@ -45,6 +52,8 @@ bool CDialogChangePassword::OnKeyDown(UINT virtualKey) {
 }
 
 LRESULT CDialogChangePassword::OnOK(WORD, WORD, HWND) {
+    // A press that came as the dialog went, or while the last change is out, sends nothing.
+    if (!IsWindowVisible() || Dialogs::InstanceLives(m_nSent)) return 0;
     DDX_Radio(m_hWnd, 7105, m_nKind, TRUE);
     const CVxTypePassword newPassword = m_New.GetPassword();
     if (newPassword.IsEmpty()) {
@@ -56,7 +65,7 @@ LRESULT CDialogChangePassword::OnOK(WORD, WORD, HWND) {
         return 0;
     }
     const VxDataType::CVxParam pair(boost::tuple<CVxTypePassword, CVxTypePassword>(m_Old.GetPassword(), newPassword));
-    Dialogs::CallUserFunction(m_nKind == 0 ? "ReqChangePassword" : "ReqChangeAccountPassword", pair);
+    m_nSent = Dialogs::CallUserFunction(m_nKind == 0 ? "ReqChangePassword" : "ReqChangeAccountPassword", pair);
     ClearInputs();
     ShowWindow(SW_HIDE);
     return 0;

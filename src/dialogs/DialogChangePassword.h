@@ -1,6 +1,8 @@
 // The password change: the trading or the fund-account password, the old one and the
 // new one twice. The entries are checked against each other here; the change itself
 // goes to the user-function graph, which talks to the broker and reports the outcome.
+// One press sends one change: 确定 waits (disabled) while a change sent is not answered,
+// and a press that comes as the dialog goes (a double click) sends nothing.
 #pragma once
 
 #include "skin/PasswordInput.h"
@@ -33,7 +35,10 @@ private:
     Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
     // Empties the three inputs, overwriting what they held.
     void ClearInputs();
+    // 确定 ready unless the change sent is still out; looked at again until it is answered.
+    void UpdateOk();
 
     CControlPasswordInput m_Old, m_New, m_Confirm;
     int m_nKind = 0;  // 0 trading password, 1 fund-account password
+    long m_nSent = 0;  // the graph instance of the change sent (it ends with its answer)
 };

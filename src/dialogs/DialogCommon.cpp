@@ -44,9 +44,12 @@ CVxNodeManager& NodeManager() { return g_NodeManager ? *g_NodeManager : *CVxNode
 
 void SetNodeManager(CVxNodeManager* manager) { g_NodeManager = manager; }
 
-void CallUserFunction(const std::string& pin, const VxDataType::CVxParam& param) {
-    NodeManager().CreateAndCall("USER_FUNCTION", pin, param, Dispatcher::CTopic(), std::string(), nullptr);
+long CallUserFunction(const std::string& pin, const VxDataType::CVxParam& param) {
+    CVxNode* node = NodeManager().CreateAndCall("USER_FUNCTION", pin, param, Dispatcher::CTopic(), std::string(), nullptr);
+    return node ? node->GetId() : 0;
 }
+
+bool InstanceLives(long id) { return id != 0 && NodeManager().FindInstance(id) != nullptr; }
 
 void UseStatementFont(Platform::HWND edit) {
     // One font for every statement view, for the life of the program.

@@ -33,8 +33,11 @@ void PostInputError(Dispatcher::CDispatcherAgent& agent, const std::string& text
 // unless another was set (tests).
 CVxNodeManager& NodeManager();
 void SetNodeManager(CVxNodeManager* manager);
-// Calls an in-pin of a new "USER_FUNCTION" instance (no answer expected).
-void CallUserFunction(const std::string& pin, const VxDataType::CVxParam& param);
+// Calls an in-pin of a new "USER_FUNCTION" instance (no answer expected); the instance's
+// id (0 when none could be made). The instance lives until its request is answered.
+long CallUserFunction(const std::string& pin, const VxDataType::CVxParam& param);
+// Whether the graph instance of that id still lives.
+bool InstanceLives(long id);
 
 // Asks a new "USER_FUNCTION" instance for the statement of the date (eight digits for a
 // day, six for a month). The instance answers once, under its id: with the statement

@@ -51,23 +51,7 @@ LRESULT CDialogMessageBox::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     return TRUE;
 }
 
-HWND CDialogMessageBox::RaisedBy(const CTopic& topic) const {
-    const std::string name = topic.GetAgentName();
-    if (name.empty()) return 0;
-    HWND raiser = 0;
-    for (HWND agent : Dispatcher::CDispatcher::GetInstance()->AgentWindows(name)) {
-        const HWND top = Platform::GetAncestor(agent, GA_ROOT);
-        // A dialog of the trading screen on the screen: the trading screen itself and its
-        // panes raise no box of their own, nor do the windows of the login, which have no
-        // owner and whose messages the box shows as it always did.
-        if (!top || top == m_hWnd || top == m_hScreen || !m_hScreen || !Platform::IsWindowVisible(top) ||
-            Platform::GetAncestor(top, GA_ROOTOWNER) != m_hScreen)
-            continue;
-        if (raiser && raiser != top) return 0;  // agents of one name in two dialogs: not known which
-        raiser = top;
-    }
-    return raiser;
-}
+HWND CDialogMessageBox::RaisedBy(const CTopic& topic) const { return CNoticeHold::RaisedBy(topic, m_hScreen, m_hWnd); }
 
 void CDialogMessageBox::Withdraw(const std::string& text) {
     const auto from = std::remove_if(m_Queue.begin(), m_Queue.end(), [&](const MessageItem& item) { return item.text == text; });
@@ -182,5 +166,7 @@ LRESULT CDialogMessageBox::OnOK(WORD, WORD, HWND) {
     m_Hold.Hide();
     m_Queue.clear();
     m_nCurrent = 0;
+    // The dialog whose answer this was may go on now.
+    Post(CTopic(Item("GUI_MESSAGEBOX", "Closed", 2)));
     return 0;
 }

@@ -28,7 +28,9 @@ void CDialogSettlementInfo::Show(const VxDataType::CVxTypeSettlementInfo& statem
 }
 
 LRESULT CDialogSettlementInfo::OnOK(WORD, WORD, HWND) {
-    if (m_bShown) {
+    // Only a press while the statement is in sight answers: one that came as the dialog
+    // went (a double click, Enter held) confirms nothing a second time.
+    if (m_bShown && IsWindowVisible()) {
         Post(CTopic(Item("GUI_DialogSettlementInfo", "ClickedConfirm")));
         Post(CTopic(Item("CThostApiGateway", "ReqQryCFMMCTradingAccountKey")));
     }
@@ -38,7 +40,7 @@ LRESULT CDialogSettlementInfo::OnOK(WORD, WORD, HWND) {
 }
 
 LRESULT CDialogSettlementInfo::OnCancel(WORD, WORD, HWND) {
-    if (m_bShown) Post(CTopic(Item("GUI_DialogSettlementInfo", "ClickedCancel")));
+    if (m_bShown && IsWindowVisible()) Post(CTopic(Item("GUI_DialogSettlementInfo", "ClickedCancel")));
     ShowWindow(SW_HIDE);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The settlement confirmation after login: the day's statement from the login graph,
 // confirmed or refused by the trader. The answer goes back to the graph by topic; a
-// confirmation also asks the gateway for the margin-monitoring centre's account key.
+// confirmation also asks the gateway for the margin-monitoring centre's account key. Only
+// a press while the statement is in sight answers: one press, one answer.
 #pragma once
 
 #include <string>

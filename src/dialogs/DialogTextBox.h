@@ -1,7 +1,10 @@
 // The text box: one longer text in a read-only, scrollable box (a broker notice, the
 // futures-account details, a bank balance, any text with a title). Each new text
 // replaces the shown one; the box keeps no queue. A broker's notice comes by itself: it is
-// shown as the notices are (CNoticeHold), never taking the keys being typed.
+// shown as the notices are (CNoticeHold), never taking the keys being typed. A text a
+// dialog raised ("GUI_TEXTBOX" published by its agent: the bank balance 银期转账 asked for)
+// makes the box a window of that dialog, in front of it with the keyboard; closed, the box
+// says so ("GUI_TEXTBOX", "Closed", 2), as the message box does.
 #pragma once
 
 #include <string>
@@ -33,7 +36,11 @@ public:
 
 private:
     Platform::LRESULT OnInitDialog(Platform::UINT, Platform::WPARAM, Platform::LPARAM, Platform::BOOL&);
-    void SetText(const std::string& text, const std::string& title);
+    // The caption and the text, the box a window of `owner`.
+    void SetText(const std::string& text, const std::string& title, Platform::HWND owner);
+    // The text answers the dialog that raised it.
+    void ShowAnswer(const std::string& text, const std::string& title, Platform::HWND raiser);
 
+    Platform::HWND m_hScreen = 0;  // the window the box belongs to when no dialog raised it
     CNoticeHold m_Hold;
 };

@@ -49,6 +49,12 @@ const char* const kCurrencies[] = {"RMB", "USD", "HKD"};
 const char* const kBankRequests[] = {"ReqQueryBankAccountMoneyByFuture", "ReqFromBankToFutureByFuture",
                                      "ReqFromFutureToBankByFuture", "ReqQryTransferSerial", "OnRspQryTransferSerial"};
 
+// The buttons that move money or ask the bank: they wait while one of their requests is
+// out and while its answer is in sight.
+const int kWaitingButtons[] = {7707, 7701, 7702};
+// The dialog's buttons, where the keyboard may have gone as the sender waited.
+const int kButtons[] = {7707, 7708, 7701, 7702, 7709, IDCANCEL};
+
 // The whole text typed into a password input, so that one the request cannot hold is
 // refused rather than cut.
 // The typed password; the caller overwrites it after use.
@@ -82,6 +88,15 @@ LRESULT CDialogTransferMoney::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     Subscribe<void(const CTopic&, const std::vector<VxDataType::CVxStructTransferDetail>&)>(
         CTopic(Item("CThostApiGateway", "OnRspQryTransferSerial")),
         [this](const CTopic& topic, const auto& rows) { OnTransferSerials(topic, rows); });
+    Subscribe<void(const CTopic&, const std::string&, const std::string&)>(
+        CTopic(Item("CThostApiGateway", "OnBankAnswer")),
+        [this](const CTopic& topic, const std::string& text, const std::string& title) { OnBankAnswer(topic, text, title); });
+    Subscribe<void(const CTopic&, const VxDataType::CVxStructBankAccount&)>(
+        CTopic(Item("CThostApiGateway", "OnRtnQueryBankBalanceByFuture")),
+        [this](const CTopic& topic, const VxDataType::CVxStructBankAccount& account) { OnBankBalance(topic, account); });
+    // An answer closed: the buttons may be ready again.
+    for (const char* box : {"GUI_MESSAGEBOX", "GUI_TEXTBOX"})
+        Subscribe(CTopic(Item(box, "Closed", 2)), boost::function<void()>([this] { UpdateRequestButtons(); }));
     for (const char* name : kBankRequests) {
         Subscribe<void(const CTopic&, const VxDataType::CVxTypeMsg&)>(
             CTopic(Item("CThostApiGatewayError", name)),
@@ -149,8 +164,8 @@ bool CDialogTransferMoney::BuildTransferRequest(CVxStructTransferRequest& reques
 LRESULT CDialogTransferMoney::OnQueryBankBalance(WORD, WORD, HWND, BOOL&) {
     DoDataExchange(true);
     CVxStructTransferRequest request;
-    if (BuildTransferRequest(request) && Calls().queryBankBalance) {
-        Calls().queryBankBalance(NewRequest(), request);
+    if (!Waiting() && BuildTransferRequest(request) && Calls().queryBankBalance) {
+        Calls().queryBankBalance(NewRequest(GetDlgItem(7707)), request);
     }
     return 0;
 }
@@ -161,6 +176,7 @@ LRESULT CDialogTransferMoney::OnQueryFuturesAccount(WORD, WORD, HWND, BOOL&) {
 }
 
 void CDialogTransferMoney::Transfer(bool toBank) {
+    if (Waiting()) return;  // a click that was on its way as the button went off
     DoDataExchange(true);
     double amount = 0;
     if (!ParsePlainAmount(m_AmountText, amount) || RoundAmount(amount) <= 0) {
@@ -171,7 +187,7 @@ void CDialogTransferMoney::Transfer(bool toBank) {
     if (!BuildTransferRequest(request)) return;
     auto& send = toBank ? Calls().futureToBank : Calls().bankToFuture;
     if (send) {
-        send(NewRequest(), request, RoundAmount(amount));
+        send(NewRequest(GetDlgItem(toBank ? 7701 : 7702)), request, RoundAmount(amount));
     }
     // The passwords went with the request: they are not left in the fields.
     Dialogs::ClearPasswordInput(m_FundPassword);
@@ -229,17 +245,66 @@ void CDialogTransferMoney::SetWidth(int width) {
     }
 }
 
-CTopic CDialogTransferMoney::NewRequest() {
+CTopic CDialogTransferMoney::NewRequest(HWND sender) {
     m_AskedRequests.insert(++m_nLastRequest);
+    if (sender) {
+        m_nWaitedRequest = m_nLastRequest;
+        m_hSender = sender;
+        UpdateRequestButtons();
+    }
     return CTopic(Item("RequestID", "", m_nLastRequest));
 }
 
+void CDialogTransferMoney::OnBankAnswer(const CTopic& topic, const std::string& text, const std::string& title) {
+    ShowAnswer(topic, CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
+               VxDataType::CVxParam(boost::tuple<std::string, std::string>(text, title)));
+}
+
+void CDialogTransferMoney::OnBankBalance(const CTopic& topic, const VxDataType::CVxStructBankAccount& account) {
+    ShowAnswer(topic, CTopic(Item("GUI_TEXTBOX", "ShowText", 2)),
+               VxDataType::CVxParam(boost::tuple<std::string, std::string>(account.ToString(), "银行资金账户")));
+}
+
 void CDialogTransferMoney::ShowGatewayError(const CTopic& topic, const VxDataType::CVxTypeMsg& message) {
-    // Only a bank operation the trader asked for here reports its failure, once: requests
-    // of the same names that others made are not his.
-    if (m_AskedRequests.erase(topic.GetInt("RequestID")) == 0) return;
-    Post(CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
-         VxDataType::CVxParam(boost::tuple<std::string, std::string>(message.text, "银期操作失败")));
+    ShowAnswer(topic, CTopic(Item("GUI_MESSAGEBOX", "ShowText", 2)),
+               VxDataType::CVxParam(boost::tuple<std::string, std::string>(message.text, "银期操作失败")));
+}
+
+bool CDialogTransferMoney::ShowAnswer(const CTopic& answered, const CTopic& box, const VxDataType::CVxParam& param) {
+    // Only a bank operation the trader asked for here is answered here, once: requests of
+    // the same names that others made are not his.
+    const int id = answered.GetInt("RequestID");
+    if (m_AskedRequests.erase(id) == 0) return false;
+    // Sent, not posted: the answer is in sight before the buttons are looked at again, and
+    // they wait on until it is closed.
+    Send(box, param);
+    if (id == m_nWaitedRequest) m_nWaitedRequest = 0;
+    UpdateRequestButtons();
+    return true;
+}
+
+bool CDialogTransferMoney::Waiting() const {
+    if (m_nWaitedRequest != 0) return true;
+    for (HWND top : Platform::GetChildWindows(Platform::GetDesktopWindow()))
+        if (Platform::IsWindowVisible(top) && Platform::GetWindow(top, GW_OWNER) == m_hWnd) return true;
+    return false;
+}
+
+void CDialogTransferMoney::UpdateRequestButtons() {
+    const bool ready = !Waiting();
+    for (int id : kWaitingButtons) Platform::EnableWindow(GetDlgItem(id), ready);
+    if (!ready || !m_hSender) return;
+    // The keyboard left the sender as it went off, for the next button: it comes back.
+    const HWND focus = Platform::GetFocus();
+    for (int id : kButtons)
+        if (focus && focus == GetDlgItem(id)) Platform::SetFocus(m_hSender);
+    m_hSender = 0;
+}
+
+bool CDialogTransferMoney::OnKeyDown(UINT virtualKey) {
+    // A key meant for the answer that came before it was in sight (or for the button, a
+    // second time) presses nothing while the request waits.
+    return Waiting() && (virtualKey == VK_RETURN || virtualKey == VK_SPACE || virtualKey == VK_ESCAPE);
 }
 
 LRESULT CDialogTransferMoney::OnOK(WORD, WORD, HWND) {

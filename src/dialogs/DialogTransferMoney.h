@@ -1,8 +1,12 @@
 // The bank-futures transfer: the bank balance query, money from the bank to the futures
 // account and back, the futures-account summary, and the list of the day's transfers
 // (which widens the dialog from its input column to its full width). Requests go to the
-// gateway directly; their results come back through the message box and the text box,
-// and failures to send them are shown as well.
+// gateway directly; their results, and failures to send them, come back here and are
+// shown in the message box and the text box as this dialog's own: in front of it, with
+// the keyboard. One press sends one request: the buttons that move money or ask the bank
+// wait (disabled) while such a request is out and while its answer is in sight, and
+// Enter, Space and Esc pressed meanwhile press nothing here (the answer takes Enter and
+// Esc typed into the dialog for itself).
 #pragma once
 
 #include <functional>
@@ -59,7 +63,14 @@ public:
     Platform::LRESULT OnOK(Platform::WORD, Platform::WORD, Platform::HWND) override;
     Platform::LRESULT OnCancel(Platform::WORD, Platform::WORD, Platform::HWND) override;
 
+    // Enter, Space and Esc while a request waits: consumed.
+    bool OnKeyDown(Platform::UINT virtualKey) override;
+
     void OnContractBanks(const std::vector<VxDataType::CVxStructContractBank>& banks);
+    // The gateway's answers to a request made here: a text for the message box, the bank's
+    // balance for the text box.
+    void OnBankAnswer(const Dispatcher::CTopic& topic, const std::string& text, const std::string& title);
+    void OnBankBalance(const Dispatcher::CTopic& topic, const VxDataType::CVxStructBankAccount& account);
     // The transfer list answered (a request of this dialog's, or of another asker's).
     void OnTransferSerials(const Dispatcher::CTopic& topic, const std::vector<VxDataType::CVxStructTransferDetail>& rows);
 
@@ -82,9 +93,17 @@ private:
     // A transfer: the amount checked (a plain number above 0), then sent.
     void Transfer(bool toBank);
     void SetWidth(int width);
-    // The requester topic of a new bank request the trader made here, numbered.
-    Dispatcher::CTopic NewRequest();
+    // The requester topic of a new bank request the trader made here, numbered; one of
+    // the buttons that wait (the sender) makes it the request they wait for.
+    Dispatcher::CTopic NewRequest(Platform::HWND sender = 0);
     void ShowGatewayError(const Dispatcher::CTopic& topic, const VxDataType::CVxTypeMsg& message);
+    // Shows the answer to a request the trader made here, before it returns, in the box of
+    // the topic as this dialog's own; false (nothing shown) for any other request.
+    bool ShowAnswer(const Dispatcher::CTopic& answered, const Dispatcher::CTopic& box, const VxDataType::CVxParam& param);
+    // Whether the buttons that send a request wait: one is out, or an answer of this
+    // dialog (a window it owns) is in sight.
+    bool Waiting() const;
+    void UpdateRequestButtons();
 
     std::unique_ptr<CVxListCtrlTransferDetail> m_List;
     unsigned m_nBank = 0;
@@ -93,6 +112,8 @@ private:
     // the gateway: their requests never fail after it).
     std::set<int> m_AskedRequests;
     int m_nLastRequest = 0;
+    int m_nWaitedRequest = 0;       // the request the buttons wait for (0: none is out)
+    Platform::HWND m_hSender = 0;   // the button that sent it, until they are ready again
     unsigned m_nCurrency = 0;
     CControlPasswordInput m_FundPassword;
     CControlPasswordInput m_BankPassword;

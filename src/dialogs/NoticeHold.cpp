@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dispatcher/Dispatcher.h"
 #include "platform/ui/ModalRun.h"
 #include "platform/ui/Window.h"
 #include "skin/SkinDialog.h"
@@ -41,7 +42,7 @@ CNoticeHold::CNoticeHold(Skin::CSkinDialogBase& dialog)
     if (g_nInstances++ == 0) {
         g_hKeyHook = SetWindowsHookEx(WH_KEYBOARD, [](int code, WPARAM key, LPARAM data) -> LRESULT {
             const bool down = (static_cast<std::uint32_t>(data) & 0x80000000u) == 0;
-            if (code == HC_ACTION && down && key == VK_ESCAPE && CloseNewestOnEsc()) return 1;
+            if (code == HC_ACTION && down && (key == VK_ESCAPE || key == VK_RETURN) && CloseNewestOnKey(key)) return 1;
             return CallNextHookEx(g_hKeyHook, code, key, data);
         });
     }
@@ -72,7 +73,10 @@ void CNoticeHold::Show(bool answer) {
     const bool answering = answer && owner && GetActiveWindow() == owner;
     if (CModalRun::IsRunning() && !answering) return;
     if (!answering) {
+        // The newest notice in front of the older ones, also where the window manager put
+        // it beneath them (i3) or it was up already with an older message.
         ShowWindow(window, SW_SHOWNA);
+        BringForwardWithoutKeyboard(window);
         TakeKeyboardAtLogin();
         return;
     }
@@ -90,16 +94,25 @@ void CNoticeHold::Hide() {
     Forget(this);
     const HWND window = Window();
     if (!IsWindow(window)) return;
-    const bool active = GetActiveWindow() == window;
-    const HWND owner = GetWindow(window, GW_OWNER);
-    const bool answered = active && m_bAnswering && IsWindowVisible(owner);
+    const HWND activeBefore = GetActiveWindow();
+    const bool active = activeBefore == window;
+    // The window the keyboard goes back to: the one it came from when the notice had it
+    // (the dialog the notice answered, the trading screen whose field the trader clicked
+    // away from), else the one that has it (the window manager may be giving the notice the
+    // keyboard for the very click that closes it, which the program hears of only later).
+    const HWND restore = m_Dialog.FocusToRestore();
+    const HWND back = !active                       ? activeBefore
+                      : m_bAnswering || !restore ? GetWindow(window, GW_OWNER)
+                                                 : GetAncestor(restore, GA_ROOT);
     m_bAnswering = false;
     ShowWindow(window, SW_HIDE);
-    // The keyboard goes back at once: the desktop is asked for the dialog the notice
-    // answered, which the toolkit may already take for the active window (a window manager
-    // left to itself gives the keyboard to a window of its own choice: xfwm4 the trading
-    // screen beneath that dialog), and the field in it gets it.
-    if (answered) SetActiveWindow(owner);
+    // The keyboard goes back at once: the desktop is asked for that window, which the
+    // toolkit may already take for the active one (a window manager left to itself gives
+    // the keyboard to a window of its own choice: xfwm4 the trading screen beneath the
+    // dialog a box answered, awesome a window of its own, herbstluftwm the next notice),
+    // and the field in it gets it. A window a modal run disabled takes no keyboard: the
+    // run's question keeps it.
+    if (back && back != window && IsWindowVisible(back) && IsWindowEnabled(back)) SetActiveWindow(back);
     if (active) m_Dialog.RestoreFocus();
 }
 
@@ -138,7 +151,7 @@ void CNoticeHold::TakeKeyboard(HWND back) {
     SetFocus(button ? button : window);
 }
 
-bool CNoticeHold::CloseNewestOnEsc() {
+bool CNoticeHold::CloseNewestOnKey(WPARAM key) {
     if (CModalRun::IsRunning() || (GetKeyState(VK_CONTROL) & 0x8000) || (GetKeyState(VK_MENU) & 0x8000) ||
         (GetKeyState(VK_SHIFT) & 0x8000))
         return false;
@@ -148,15 +161,36 @@ bool CNoticeHold::CloseNewestOnEsc() {
     for (auto it = Wanted().rbegin(); it != Wanted().rend(); ++it) {
         const HWND notice = (*it)->Window();
         if (!IsShownOnDesktop(notice)) continue;  // the trader cannot see it
-        // Only beneath the notices (the window a notice belongs to, and the one that window
-        // belongs to): any other window (a dialog, the statement, a notice) keeps its own Esc.
-        const auto& others = EscWindows();
-        bool beneath = std::find(others.begin(), others.end(), root) != others.end();
-        for (HWND owner = GetWindow(notice, GW_OWNER); owner && !beneath; owner = GetWindow(owner, GW_OWNER))
-            beneath = owner == root;
-        if (!beneath) return false;
+        if (key == VK_RETURN) {
+            // Only the answer to the dialog the key was typed into: anywhere else Enter is
+            // the window's own (an order panel's).
+            if (!(*it)->m_bAnswering || GetWindow(notice, GW_OWNER) != root) return false;
+        } else {
+            // Only beneath the notices (the window a notice belongs to, and the one that
+            // window belongs to): any other window (a dialog, the statement, a notice) keeps
+            // its own Esc.
+            const auto& others = EscWindows();
+            bool beneath = std::find(others.begin(), others.end(), root) != others.end();
+            for (HWND owner = GetWindow(notice, GW_OWNER); owner && !beneath; owner = GetWindow(owner, GW_OWNER))
+                beneath = owner == root;
+            if (!beneath) return false;
+        }
         SendMessage(notice, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
         return true;
     }
     return false;
+}
+
+HWND CNoticeHold::RaisedBy(const Dispatcher::CTopic& topic, HWND screen, HWND notice) {
+    const std::string name = topic.GetAgentName();
+    if (name.empty() || !screen) return 0;
+    HWND raiser = 0;
+    for (HWND agent : Dispatcher::CDispatcher::GetInstance()->AgentWindows(name)) {
+        const HWND top = GetAncestor(agent, GA_ROOT);
+        if (!top || top == notice || top == screen || !IsWindowVisible(top) || GetAncestor(top, GA_ROOTOWNER) != screen)
+            continue;
+        if (raiser && raiser != top) return 0;  // agents of one name in two dialogs: not known which
+        raiser = top;
+    }
+    return raiser;
 }

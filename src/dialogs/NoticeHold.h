@@ -8,11 +8,16 @@
 // question of the program (a dialog or box run modally) a notice window is kept back, so
 // that it never covers the question, and it comes back once the last such run has ended.
 // A notice that answers what the trader just did in a dialog (the dialog owns it) comes in
-// front of that dialog with the keyboard.
+// front of that dialog with the keyboard; Enter or Esc typed into that dialog while the
+// answer is in sight closes the answer (a window manager may leave the keyboard in the
+// dialog a moment longer) and presses nothing in the dialog.
 #pragma once
 
 #include "platform/ui/WinTypes.h"
 
+namespace Dispatcher {
+class CTopic;
+}
 namespace Skin {
 class CSkinDialogBase;
 }
@@ -36,6 +41,12 @@ public:
     // notice too, as it does in the window the notices belong to.
     static void CloseWithEscFrom(Platform::HWND window);
 
+    // The dialog of the trading screen `screen` whose agent published the topic (0 when it
+    // was none, or when agents of that name live in two dialogs): a notice it raised
+    // answers it. The trading screen itself, its panes and the windows of the log-in
+    // (which have no owner) raise none.
+    static Platform::HWND RaisedBy(const Dispatcher::CTopic& topic, Platform::HWND screen, Platform::HWND notice);
+
 private:
     Platform::HWND Window() const;
     void OnModalRun(bool running);
@@ -43,8 +54,9 @@ private:
     void TakeKeyboardAtLogin();
     // The notice takes the keyboard, and gives it back to `back` when it goes.
     void TakeKeyboard(Platform::HWND back);
-    // Esc in a window beneath the notices while one is in sight: the newest goes; true then.
-    static bool CloseNewestOnEsc();
+    // Esc in a window beneath the notices while one is in sight, or Enter in the dialog an
+    // answer in sight answers: the newest goes; true then.
+    static bool CloseNewestOnKey(Platform::WPARAM key);
 
     Skin::CSkinDialogBase& m_Dialog;
     bool m_bWanted = false;

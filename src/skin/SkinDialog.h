@@ -73,6 +73,8 @@ public:
     // Gives the focus back to the window that had it before the dialog was shown, when the
     // focus left with the dialog.
     void RestoreFocus();
+    // The window RestoreFocus gives the focus back to (0 when none).
+    Platform::HWND FocusToRestore() const { return m_hFocusRestore; }
     // Runs the dialog modally over the top-level window of `ownerWindow` and returns the
     // modal result; 0 (the owner enabled again) when the dialog cannot be created.
     int DoModal(Platform::HWND ownerWindow);

@@ -661,10 +661,9 @@ bool ClientConnection::Impl::Received(unsigned gen, std::size_t n, bool& heard) 
             handler.OnConnected(hello);
         } else if (frame.msg != Wire::Msg::Heartbeat) {
             handler.OnFrame(frame);
-            // An answer to a password change from a front that says the passwords back:
+            // An answer that can say passwords back (a password change's, a bank request's):
             // its bytes are overwritten where they were read once the handler has it.
-            if (frame.msg == Wire::Msg::RspUserPasswordUpdate ||
-                frame.msg == Wire::Msg::RspTradingAccountPasswordUpdate) {
+            if (const Wire::MsgInfo* info = Wire::InfoOf(frame.msg); info && Wire::CarriesPassword(info->field)) {
                 decoder.WipeLast();
                 ::explicit_bzero(readBuffer.data(), n);
             }

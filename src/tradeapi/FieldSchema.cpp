@@ -2,6 +2,8 @@
 // wire form (see FieldSchema.h).
 #include "tradeapi/FieldSchema.h"
 
+#include "tradeapi/PasswordFields.h"
+
 #include <cstring>
 #include <iterator>
 #include <type_traits>
@@ -847,6 +849,16 @@ const FieldSchema* SchemaOf(FieldId id) {
     auto i = static_cast<std::size_t>(id);
     if (i == 0 || i >= std::size(kSchemas)) return nullptr;
     return &kSchemas[i];
+}
+
+bool CarriesPassword(FieldId id) {
+    switch (id) {
+#define TRADEAPI_FIELD_CARRIES(T) \
+    case FieldId::T: return kCarriesPassword<T>;
+        TRADEAPI_FIELD_TYPES(TRADEAPI_FIELD_CARRIES)
+#undef TRADEAPI_FIELD_CARRIES
+    default: return false;
+    }
 }
 
 void EncodeField(FieldId id, const void* field, std::string& out) {

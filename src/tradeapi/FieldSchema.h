@@ -130,6 +130,8 @@ struct FieldSchema {
 
 // Null for FieldId::None or a number outside the list.
 const FieldSchema* SchemaOf(FieldId id);
+// Whether the structure holds a password (its bytes are overwritten wherever they land).
+bool CarriesPassword(FieldId id);
 
 // Appends the wire form of `field` (which must be of the structure `id` names).
 void EncodeField(FieldId id, const void* field, std::string& out);

@@ -262,16 +262,9 @@ private:
         CThostFtdcRspInfoField info = f.rspInfo;
         CThostFtdcRspInfoField* pInfo = f.hasRspInfo ? &info : nullptr;
         switch (f.msg) {
-#define RSP(MSG, T, CALL)                                          \
-    case Msg::MSG: {                                               \
-        T v{};                                                     \
-        bool has = f.Field(v);                                     \
-        spi->CALL(has ? &v : nullptr, pInfo, f.requestId, f.isLast); \
-        break;                                                     \
-    }
-// A password change's answer: what a front said back of its passwords is wiped once the
+// What a field carries of passwords (an answer that says them back) is wiped once the
 // callback has it.
-#define RSP_PASSWORDS(MSG, T, CALL)                                \
+#define RSP(MSG, T, CALL)                                          \
     case Msg::MSG: {                                               \
         T v{};                                                     \
         bool has = f.Field(v);                                     \
@@ -283,20 +276,22 @@ private:
     case Msg::MSG: {              \
         T v{};                    \
         if (f.Field(v)) spi->CALL(&v); \
+        WipePasswords(v);         \
         break;                    \
     }
 #define ERRRTN(MSG, T, CALL)              \
     case Msg::MSG: {                      \
         T v{};                            \
         if (f.Field(v)) spi->CALL(&v, pInfo); \
+        WipePasswords(v);                 \
         break;                            \
     }
             RSP(RspAuthenticate, CThostFtdcRspAuthenticateField, OnRspAuthenticate)
             RSP(RspUserLogin, CThostFtdcRspUserLoginField, OnRspUserLogin)
             RSP(RspUserLogout, CThostFtdcUserLogoutField, OnRspUserLogout)
-            RSP_PASSWORDS(RspUserPasswordUpdate, CThostFtdcUserPasswordUpdateField, OnRspUserPasswordUpdate)
-            RSP_PASSWORDS(RspTradingAccountPasswordUpdate, CThostFtdcTradingAccountPasswordUpdateField,
-                          OnRspTradingAccountPasswordUpdate)
+            RSP(RspUserPasswordUpdate, CThostFtdcUserPasswordUpdateField, OnRspUserPasswordUpdate)
+            RSP(RspTradingAccountPasswordUpdate, CThostFtdcTradingAccountPasswordUpdateField,
+                OnRspTradingAccountPasswordUpdate)
             RSP(RspOrderInsert, CThostFtdcInputOrderField, OnRspOrderInsert)
             RSP(RspOrderAction, CThostFtdcInputOrderActionField, OnRspOrderAction)
             RSP(RspQueryMaxOrderVolume, CThostFtdcQueryMaxOrderVolumeField, OnRspQueryMaxOrderVolume)
@@ -350,7 +345,6 @@ private:
             ERRRTN(ErrRtnQueryBankBalanceByFuture, CThostFtdcReqQueryAccountField, OnErrRtnQueryBankBalanceByFuture)
             RTN(RtnErrorConditionalOrder, CThostFtdcErrorConditionalOrderField, OnRtnErrorConditionalOrder)
 #undef RSP
-#undef RSP_PASSWORDS
 #undef RTN
 #undef ERRRTN
         case Msg::RspError:

@@ -250,6 +250,46 @@ TEST_F(BankNotice, BankBalanceAndBankErrors) {
     EXPECT_EQ(boxes[1], std::make_pair(std::string("bank down"), std::string("银期操作失败")));
 }
 
+// The answer to a bank request goes to the asker that listens for it (the transfer
+// dialog, which shows it as its own), once: a refusal that comes as an error answer and
+// again as an error return is told once. What the broker says back of the passwords is
+// wiped in the field it came in.
+TEST_F(BankNotice, AnswersGoOnceToTheAskerThatListensWithoutThePasswordsSaidBack) {
+    Listen("OnBankAnswer");
+    Listen("OnRtnQueryBankBalanceByFuture");
+    gateway->ReqFromFutureToBankByFuture(CTopic(Item("RequestID", "", 5)), TransferRequest(), 20);
+    const auto refused = TraderJournal().Last("ReqFromFutureToBankByFuture").As<CThostFtdcReqTransferField>();
+    gateway->ReqQueryBankAccountMoneyByFuture(CTopic(Item("RequestID", "", 6)), TransferRequest());
+    const auto asked = TraderJournal().Last("ReqQueryBankAccountMoneyByFuture").As<CThostFtdcReqQueryAccountField>();
+    Trader([&](auto& spi) {
+        CThostFtdcRspInfoField info = RspInfo(41, "short");
+        CThostFtdcReqTransferField answer = refused;
+        spi.OnRspFromFutureToBankByFuture(&answer, &info, refused.RequestID, true);
+        CThostFtdcReqTransferField errorReturn = refused;
+        spi.OnErrRtnFutureToBankByFuture(&errorReturn, &info);
+        CThostFtdcNotifyQueryAccountField balance{};
+        std::memcpy(&balance, &asked, offsetof(CThostFtdcReqQueryAccountField, TID) + sizeof asked.TID);
+        balance.BankUseAmount = 88;
+        spi.OnRtnQueryBankBalanceByFuture(&balance);
+        for (const char* said : {answer.Password, answer.BankPassWord, errorReturn.Password, errorReturn.BankPassWord,
+                                 balance.Password, balance.BankPassWord})
+            EXPECT_STREQ(said, "");
+    });
+    Settle();
+    EXPECT_TRUE(Boxes("GUI_MESSAGEBOX").empty()) << "shown beside the asker";
+    EXPECT_TRUE(Boxes("GUI_TEXTBOX").empty()) << "shown beside the asker";
+    const auto answers = recorder.With("CThostApiGateway", "OnBankAnswer");
+    ASSERT_EQ(answers.size(), 1u) << "the refusal told twice";
+    EXPECT_TRUE(answers[0].topic.items().count(Item("RequestID", "", 5)));
+    const auto* text = answers[0].param.get<TextAndTitle>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::make_pair(text->get<0>(), text->get<1>()), std::make_pair(std::string("short"), std::string("银期操作失败")));
+    const auto balances = recorder.With("CThostApiGateway", "OnRtnQueryBankBalanceByFuture");
+    ASSERT_EQ(balances.size(), 1u);
+    EXPECT_TRUE(balances[0].topic.items().count(Item("RequestID", "", 6)));
+    ASSERT_NE(balances[0].param.get<CVxStructBankAccount>(), nullptr);
+}
+
 TEST_F(BankNotice, TradingNoticesAreAssembledFromTheirPieces) {
     auto piece = [&](int sequence, const char* content) {
         Trader([=](auto& spi) {

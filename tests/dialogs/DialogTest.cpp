@@ -505,11 +505,19 @@ TEST_F(Dialogs, PasswordChangeChecksTheEntriesThenCallsTheGraph) {
     EXPECT_FALSE(dlg.IsWindowVisible());
     // Sent, the passwords are not kept in the hidden dialog.
     for (HWND edit : {oldEdit, newEdit, confirmEdit}) EXPECT_EQ(GetWindowText(edit), "");
+    // A second press that comes as the dialog went (a double click) sends nothing.
+    dlg.OnOK(0, IDOK, 0);
+    EXPECT_EQ(FakeUserFunction::Calls().size(), 1u);
 
     dlg.Show();  // the kind stays, the inputs are emptied
     EXPECT_EQ(CButton(GetDlgItem(dlg, 7106)).GetCheck(), static_cast<int>(BST_CHECKED));
     EXPECT_EQ(GetWindowText(oldEdit), "");
     EXPECT_EQ(GetWindowText(newEdit), "");
+    // 确定 waits while the change sent is out (its graph instance lives), and is ready
+    // again once it was answered (the instance ended).
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, IDOK)));
+    nodes->DestroyInstance(FakeUserFunction::Calls()[0].node);
+    EXPECT_TRUE(Testing::PumpUntil([&] { return IsWindowEnabled(GetDlgItem(dlg, IDOK)) != FALSE; }));
 }
 
 TEST_F(Dialogs, SettlementConfirmationAnswersTheGraph) {
@@ -534,6 +542,10 @@ TEST_F(Dialogs, SettlementConfirmationAnswersTheGraph) {
     ASSERT_TRUE(Testing::PumpUntil([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen, (std::vector<std::string>{"ClickedConfirm", "ReqQryCFMMCTradingAccountKey"}));
     EXPECT_FALSE(dlg.IsWindowVisible());
+    // A second press that comes as the dialog went (a double click) answers nothing.
+    dlg.OnOK(0, IDOK, 0);
+    Testing::Pump();
+    EXPECT_EQ(seen.size(), 2u);
 
     dlg.ShowWindow(SW_SHOW);
     Testing::PressKey(GetDlgItem(dlg, 7601), VK_ESCAPE);

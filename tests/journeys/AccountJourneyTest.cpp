@@ -7,7 +7,9 @@
 #include <set>
 
 #include "Desk.h"
+#include "MemoryScan.h"
 #include "Trader.h"
+#include "app/shell/DialogConnecting.h"
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogChangePassword.h"
 #include "dialogs/DialogTransferMoney.h"
@@ -81,6 +83,68 @@ TEST(Account, MoneyGoesFromTheBankToTheFuturesAccountAndBack) {
         trader.Picture(dialog, "transfer");
         trader.ClickButton(dialog, "取消");
         EXPECT_FALSE(IsWindowVisible(dialog));
+        trader.Quit();
+    }));
+}
+
+// The passwords of a transfer, typed one key at a time from these literals (read-only
+// memory, which the search of the terminal's memory passes over): distinctive, so that
+// any copy found is one.
+const char* const kFundPassword = "Zq7#fund-9137";
+const char* const kBankPassword = "Bk4%bank-2468";
+
+void TypeSecret(Trader& trader, HWND field, const char* secret) {
+    trader.Click(field);
+    for (const char* c = secret; *c; ++c) trader.Type(std::string(1, *c));
+}
+
+// Every copy the terminal made of the passwords of a transfer (the fields, the request,
+// the broker's answers that say them back) is overwritten once the answer came, for a
+// transfer the broker carried out and for one it refused, and none comes back with the
+// lost connection. The terminal is a copy of the process that keeps the broker (which
+// knows the passwords): what lay in memory before the trader typed is not the terminal's.
+TEST(Account, TransferPasswordsLeaveNoCopyInTheTerminal) {
+    Desk::Options options;
+    options.brokerConfig = [](Sim::SimConfig& config) {
+        for (Sim::InvestorConfig& investor : config.investors) {
+            if (investor.id != "000001") continue;
+            investor.fundPassword = kFundPassword;
+            for (Sim::BankAccountConfig& bank : investor.bankAccounts) bank.password = kBankPassword;
+        }
+    };
+    Desk desk(options);
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        const std::set<SecretPlace> fundBefore = FindInOwnMemory(kFundPassword);
+        const std::set<SecretPlace> bankBefore = FindInOwnMemory(kBankPassword);
+        const auto expectNoCopy = [&](const char* when) {
+            EXPECT_EQ(NewPlaces(fundBefore, FindInOwnMemory(kFundPassword)), "") << "the fund password " << when;
+            EXPECT_EQ(NewPlaces(bankBefore, FindInOwnMemory(kBankPassword)), "") << "the bank password " << when;
+        };
+        trader.LogIn();
+        trader.ChooseMenu({"银期转账", "银期转账"});
+        HWND dialog = trader.App().m_pDlgTransferMoney->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return CComboBox(GetDlgItem(dialog, 10011)).GetCount() > 0; }, 10000))
+            << "no bank to choose";
+        const auto transfer = [&](const std::string& button, const std::string& amount, const std::string& answer) {
+            TypeSecret(trader, GetDlgItem(dialog, 7704), kFundPassword);
+            TypeSecret(trader, GetDlgItem(dialog, 7712), kBankPassword);
+            trader.TypeInto(GetDlgItem(dialog, 7705), amount);
+            trader.ClickButton(dialog, button);
+            ASSERT_TRUE(trader.WaitForMessage(answer, 10000)) << trader.ShownMessage();
+        };
+        transfer("银行资金转期货账户", "100", "转账成功");
+        EXPECT_EQ(trader.BrokerFunds("000001", "deposit"), 100) << "the broker did not take the passwords";
+        trader.CloseMessages();
+        // More than the account may withdraw: the broker refuses it.
+        transfer("期货账户资金转银行", "99999999", "银期操作失败");
+        trader.Wait(500);  // every answer of the refusal is in
+        expectNoCopy("after a refused transfer");
+        trader.CloseMessages();
+
+        EXPECT_EQ(trader.AskDesk("StopBroker"), "ok");
+        HWND lost = trader.App().m_pDlgConnecting->m_hWnd;
+        ASSERT_TRUE(trader.WaitFor([&] { return IsWindowVisible(lost); }, 20000)) << "the terminal did not notice";
+        expectNoCopy("after the connection was lost");
         trader.Quit();
     }));
 }

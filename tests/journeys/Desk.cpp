@@ -345,6 +345,7 @@ void Desk::StartBroker() {
     std::string error;
     ASSERT_TRUE(Sim::LoadConfig(VX_SOURCE_DIR "/resources/sim/simbroker.xml", options.config, error)) << error;
     if (options_.firstDeposit > 0) options.config.investors.at(0).initialDeposit = options_.firstDeposit;
+    if (options_.brokerConfig) options_.brokerConfig(options.config);
     options.core.calendar = VxTest::ShippedCalendar();
     options.core.dataDir = brokerData_;
     options.core.tradingDay = options_.tradingDay;
@@ -389,6 +390,22 @@ void Desk::RollToNextDay() {
     broker_->RollToNextDay();
     options_.tradingDay = broker_->TradingDay();  // a restarted broker goes on with it
 }
+
+namespace {
+
+// The trader request of that name ("ReqFromBankToFutureByFuture"); false when there is none.
+bool RequestNamed(const std::string& name, TradeApi::Wire::Msg& request) {
+    for (std::uint16_t m = 100; m < 200; ++m) {
+        const TradeApi::Wire::MsgInfo* info = TradeApi::Wire::InfoOf(m);
+        if (info && name == info->name) {
+            request = static_cast<TradeApi::Wire::Msg>(m);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 void Desk::AddStandardRequests() {
     // The broker's own records of an investor, as lines of "name=value".
@@ -493,6 +510,23 @@ void Desk::AddStandardRequests() {
     OnRequest("StartBroker", [this](const std::vector<std::string>&) {
         StartBroker();
         return broker_ ? "ok" : "failed";
+    });
+    // How many requests of a kind ("ReqFromBankToFutureByFuture") the trading front received.
+    OnRequest("Requests", [this](const std::vector<std::string>& args) {
+        TradeApi::Wire::Msg request{};
+        return RequestNamed(args.at(0), request) ? std::to_string(faults_->Received(request)) : "no such request";
+    });
+    // The next request of a kind is taken and never answered.
+    OnRequest("Unanswered", [this](const std::vector<std::string>& args) {
+        TradeApi::Wire::Msg request{};
+        if (!RequestNamed(args.at(0), request)) return "no such request";
+        faults_->InjectRequestFault(request, {Sim::Testing::RequestFault::Kind::Unanswered});
+        return "ok";
+    });
+    // A trading notice the broker pushes to an investor's sessions: investor, text.
+    OnRequest("TradingNotice", [this](const std::vector<std::string>& args) {
+        broker_->PushTradingNotice(args.at(0), args.at(1));
+        return "ok";
     });
     OnRequest("DropTrade", [this](const std::vector<std::string>&) {
         broker_->DropTradeSessions();

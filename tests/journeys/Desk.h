@@ -75,6 +75,8 @@ public:
         // The display's screen may change size and monitors while the terminal runs (Xvnc,
         // changed with xrandr: XDesktop::Xrandr).
         bool changingScreen = false;
+        // Changes the broker's configuration (the shipped simbroker.xml) before each start.
+        std::function<void(Sim::SimConfig&)> brokerConfig;
         // The first investor's deposit when the broker opens the account (0: the shipped one).
         double firstDeposit = 0;
     };

@@ -172,7 +172,7 @@ void TheLoginsWindowsStayAboveTheScreen(Desk& desk) {
     }));
 }
 
-// Under openbox and icewm, at one scale.
+// At one scale.
 using DesktopXLogIn = UnderEachWindowManager;
 
 TEST_P(DesktopXLogIn, TheLoginsWindowsStayAboveTheTradingScreenWhichKeepsTheKeyboard) {
@@ -290,7 +290,13 @@ TEST(DesktopX, TheWordOfAnActivationThatComesBackLateTakesNoneOfTheKeys) {
     }));
 }
 
-INSTANTIATE_TEST_SUITE_P(, DesktopXLogIn, OpenboxAndIcewm(), NameOfParam);
+// Under every window manager but jwm, which keeps the broker's notice 通知, shown at the
+// log-in before the trading screen, beneath the screen once that is shown.
+INSTANTIATE_TEST_SUITE_P(, DesktopXLogIn,
+                         ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::Xfwm4,
+                                           WindowManager::I3, WindowManager::Metacity, WindowManager::Fvwm,
+                                           WindowManager::Herbstluftwm, WindowManager::KwinX11),
+                         NameOfParam);
 INSTANTIATE_TEST_SUITE_P(, DesktopXKeyboard, OpenboxIcewmAndXfwm4(), NameOfParam);
 
 }  // namespace

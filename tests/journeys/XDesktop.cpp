@@ -84,9 +84,17 @@ std::vector<xcb_window_t> XDesktop::Stacking() {
 }
 
 bool XDesktop::StackedAbove(xcb_window_t upper, xcb_window_t lower) {
-    const auto stack = Stacking();
-    const auto at = [&](xcb_window_t window) { return std::find(stack.begin(), stack.end(), window); };
-    return at(upper) != stack.end() && at(lower) != stack.end() && at(upper) > at(lower);
+    // The X server's own stacking of the frames that hold them, bottom first: window
+    // managers do not all write _NET_CLIENT_LIST_STACKING bottom first (jwm writes it top
+    // first).
+    if (!Viewable(upper) || !Viewable(lower)) return false;
+    const xcb_window_t up = TopOf(upper), low = TopOf(lower);
+    auto tree = Owned(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+    if (!tree || up == low) return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const xcb_window_t* end = children + xcb_query_tree_children_length(tree.get());
+    const auto* at = std::find(children, end, up);
+    return at != end && std::find(children, at, low) != at;
 }
 
 xcb_window_t XDesktop::TransientFor(xcb_window_t window) {

@@ -31,7 +31,8 @@ public:
     xcb_window_t ActiveWindow();
     // _NET_CLIENT_LIST_STACKING: the managed windows, bottom first.
     std::vector<xcb_window_t> Stacking();
-    // Whether the window manager stacks `upper` above `lower` (both managed).
+    // Whether the X server shows `upper` above `lower` (both on the screen), as the window
+    // manager stacked the frames that hold them.
     bool StackedAbove(xcb_window_t upper, xcb_window_t lower);
     // WM_TRANSIENT_FOR of the window (0 when it has none).
     xcb_window_t TransientFor(xcb_window_t window);

@@ -499,6 +499,12 @@ bool InFront(XHand& hand, HWND dialog, HWND screen) {
     return ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::Xfwm4, WindowManager::I3);
 }
 
+::testing::internal::ParamGenerator<WindowManager> EveryWindowManager() {
+    return ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::Xfwm4, WindowManager::I3,
+                             WindowManager::Metacity, WindowManager::Fvwm, WindowManager::Herbstluftwm, WindowManager::KwinX11,
+                             WindowManager::Jwm);
+}
+
 std::string NameOfParam(const ::testing::TestParamInfo<WindowManager>& info) { return NameOf(info.param); }
 
 void PrintTo(WindowManager manager, std::ostream* out) { *out << NameOf(manager); }

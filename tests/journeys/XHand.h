@@ -214,6 +214,8 @@ class UnderEachWindowManager : public ::testing::TestWithParam<WindowManager> {}
 ::testing::internal::ParamGenerator<WindowManager> OpenboxAndIcewm();
 ::testing::internal::ParamGenerator<WindowManager> OpenboxIcewmAndXfwm4();
 ::testing::internal::ParamGenerator<WindowManager> OpenboxIcewmXfwm4AndI3();
+// Every window manager the journeys know, the tiling ones and those whose frame lies on top.
+::testing::internal::ParamGenerator<WindowManager> EveryWindowManager();
 std::string NameOfParam(const ::testing::TestParamInfo<WindowManager>& info);
 void PrintTo(WindowManager manager, std::ostream* out);
 

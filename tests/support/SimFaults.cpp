@@ -32,7 +32,14 @@ void BrokerFaults::SetMdFrontDown(bool down) {
 
 bool BrokerFaults::Admits(FrontKind front) { return !(front == FrontKind::Trading ? tradeDown_ : mdDown_); }
 
+int BrokerFaults::Received(Msg request) {
+    int count = 0;
+    broker_.Run([&](BrokerCore&) { count = received_[request]; });
+    return count;
+}
+
 bool BrokerFaults::Serves(Peer& peer, const TradeApi::Wire::DecodedFrame& f) {
+    ++received_[f.msg];
     auto it = armed_.find(f.msg);
     if (it == armed_.end()) return true;
     const RequestFault fault = it->second.fault;

@@ -4,7 +4,8 @@
 // with the connection, either before the broker took them or after it did but before
 // the client heard back), and a front is down (its clients dropped and every new one
 // closed at once) until it is brought up again, as in an outage whose fronts come back
-// one by one. Linked by tests only: no shipped program carries any of it.
+// one by one; and the requests the trading front received are counted. Linked by tests
+// only: no shipped program carries any of it.
 #pragma once
 
 #include <map>
@@ -42,6 +43,8 @@ public:
     void InjectRequestFault(TradeApi::Wire::Msg request, const RequestFault& fault, int times = 1);
     void SetTradeFrontDown(bool down);
     void SetMdFrontDown(bool down);
+    // How many requests of the kind the trading front has received so far.
+    int Received(TradeApi::Wire::Msg request);
 
     bool Admits(FrontKind front) override;
     bool Serves(Peer& peer, const TradeApi::Wire::DecodedFrame& request) override;
@@ -55,6 +58,7 @@ private:
     Broker& broker_;
     // Read and changed on the broker's thread.
     std::map<TradeApi::Wire::Msg, Armed> armed_;
+    std::map<TradeApi::Wire::Msg, int> received_;
     bool tradeDown_ = false, mdDown_ = false;
 };
 

@@ -30,9 +30,12 @@
 // a request without a time a window manager that guards against windows taking the
 // keyboard (metacity) takes as a faulty one's, and carries out with a time of its own
 // choosing, later than clicks it has still to take. The first activation after a key or
-// button the trader pressed in the program is his: the window manager is told so, and
-// that the trader's last input went to the window (_NET_WM_USER_TIME); so is the first
-// after a gesture of his that the desktop took (the windows brought back from minimised).
+// button the trader pressed in the program is his (and the next one too when the window
+// the first was for has closed since: the press closed it), and so is the first after a
+// gesture of his that the desktop took (the windows brought back from minimised), and the
+// word of where his keys go to a window manager that took a window shown without the
+// keyboard for the active one: the window manager is told so, and that the trader's last
+// input went to the window (_NET_WM_USER_TIME).
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
@@ -47,6 +50,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/ui/UiPrivate.h"
 
@@ -109,10 +113,18 @@ struct AskedOfTheDesktop {
 AskedOfTheDesktop g_asked;
 // The X server's time of the last hint given back that the desktop heard of; 0 for none.
 xcb_timestamp_t g_lastHintBackAt = 0;
+// The window the program last raised without the keyboard (RaiseShownWithoutKeyboard),
+// until the trader's next input: a window manager that takes a raise for an activation
+// (i3) activates it in answer (it may say so twice: its request that the window take
+// the keyboard, its active window), and is told each time where the keyboard is.
+QPointer<QWidget> g_raisedWithoutKeyboard;
 // The X server's time of the trader's last key or button press the program took (0 while
-// unknown), and whether an activation the program asked for since answered it.
+// unknown), and whether an activation the program asked for since answered it, and of
+// which window: one closed since (a notice the trader clicked and closed with the same
+// click) leaves the next activation to answer it.
 xcb_timestamp_t g_inputTime = 0;
 bool g_inputAnswered = true;
+QPointer<QWidget> g_inputAnsweredBy;
 // A gesture of the trader's that the desktop took, not yet answered by an activation.
 bool g_gestureAnswered = true;
 
@@ -120,8 +132,11 @@ bool g_gestureAnswered = true;
 bool TimeBefore(xcb_timestamp_t time, xcb_timestamp_t mark) { return static_cast<std::int32_t>(time - mark) < 0; }
 
 // Asks the window manager for the activation of a shown top-level window with the time
-// given (the X server's time now for XCB_CURRENT_TIME).
-void Ask(QWidget& frame, xcb_timestamp_t time);
+// given (the X server's time now for XCB_CURRENT_TIME); as the trader's own request when
+// the trader's last input has not been answered yet, or when `traders` says it is his.
+void Ask(QWidget& frame, xcb_timestamp_t time, bool traders = false);
+// Gives a window mapped without the keyboard its own hint back.
+void GiveKeyboardHintBack(QWidget& frame);
 
 // The window manager answered a change the program made by moving the keyboard as it
 // chose, in an event of the time given (XCB_CURRENT_TIME: the X server's time now).
@@ -190,6 +205,7 @@ public:
         if (kind == XCB_PROPERTY_NOTIFY) {
             const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
             NoteHintBack(*change);
+            if (change->atom == m_ActiveWindow) NoteActiveWindow(*change);
             const QPointer<QWidget> closed = g_asked.closed;
             if (change->atom != m_WmState || !closed || change->window != closed->internalWinId()) return false;
             if (!closed->isVisible()) AskOnceMore(XCB_CURRENT_TIME);
@@ -255,9 +271,46 @@ private:
             if (HasInputFocus(connection, asked)) AskOnceMore(time);
             return;
         }
-        if (g_askedToActivate != top || !AskedWhileHintHeldBack(*top, time)) return;
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, time);
-        xcb_flush(connection);
+        if (g_askedToActivate == top && AskedWhileHintHeldBack(*top, time)) {
+            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, time);
+            xcb_flush(connection);
+            return;
+        }
+        if (AskedWhileHintHeldBack(*top, time) || g_raisedWithoutKeyboard == top) TellWhereTheKeyboardIs(connection, *top, time);
+    }
+
+    // A window shown without the keyboard that the window manager takes for the active one
+    // all the same (herbstluftwm, whose stock rule focuses every new window, says so in
+    // _NET_ACTIVE_WINDOW and leaves the X server's keyboard where it was; i3 asks the window
+    // to take it): the keyboard stays where it is, and the window manager is told which
+    // window has it, so that it shows that one as active, and does not hand the keyboard
+    // to another window of its choice as this one goes (the next notice, which took the
+    // keys typed then). The request is the trader's: it names where his keys go (a window
+    // manager that keeps windows from taking the keyboard, herbstluftwm, refuses others).
+    static void TellWhereTheKeyboardIs(xcb_connection_t* connection, QWidget& shown, xcb_timestamp_t time) {
+        xcb_get_input_focus_reply_t* now = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        QWidget* holder = now ? TopLevelOf(now->focus) : nullptr;
+        std::free(now);
+        if (holder && holder != &shown && holder->isVisible()) Ask(*holder, time, true);
+        // A window raised without the keyboard takes it again once the window manager has
+        // been told (the request above comes before the hint).
+        if (g_raisedWithoutKeyboard == &shown && !g_held.holding) GiveKeyboardHintBack(shown);
+    }
+
+    // The window manager named its active window (on the root window).
+    void NoteActiveWindow(const xcb_property_notify_event_t& change) {
+        xcb_connection_t* connection = X11Connection();
+        if (!connection || change.state != XCB_PROPERTY_NEW_VALUE) return;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, change.window, m_ActiveWindow, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        const xcb_window_t active = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4
+                                        ? *static_cast<const xcb_window_t*>(xcb_get_property_value(reply))
+                                        : xcb_window_t{XCB_WINDOW_NONE};
+        std::free(reply);
+        QWidget* top = active != XCB_WINDOW_NONE ? TopLevelOf(active) : nullptr;
+        if (!top || !top->isVisible() || g_askedToActivate == top) return;
+        if (!AskedWhileHintHeldBack(*top, change.time) && g_raisedWithoutKeyboard != top) return;
+        TellWhereTheKeyboardIs(connection, *top, XCB_CURRENT_TIME);
     }
 
     // Whether the X server has the keyboard in the window now.
@@ -381,15 +434,20 @@ bool ShownByTheDesktop(QWidget& frame) {
 
 namespace {
 
-void Ask(QWidget& frame, xcb_timestamp_t time) {
+void Ask(QWidget& frame, xcb_timestamp_t time, bool forTrader) {
     xcb_connection_t* connection = X11Connection();
     QWindow* window = frame.windowHandle();
     QWindow* focus = QGuiApplication::focusWindow();
     if (!connection || !window || !ShownByTheDesktop(frame)) return;
     QWidget* closed = focus ? TopLevelOf(static_cast<xcb_window_t>(focus->winId())) : nullptr;
+    // The window asked for last, closed since, is the one closed when the toolkit has not
+    // heard yet that it has the keyboard (a notice activated for the click that closed it).
+    if (!closed || closed->isVisible()) closed = g_asked.to;
     g_asked = {closed && closed != &frame && !closed->isVisible() ? closed : nullptr, &frame};
-    const bool inProgram = !g_inputAnswered, traders = inProgram || !g_gestureAnswered;
+    const bool inProgram = !g_inputAnswered || (g_inputAnsweredBy && !g_inputAnsweredBy->isVisible());
+    const bool traders = forTrader || inProgram || !g_gestureAnswered;
     g_inputAnswered = g_gestureAnswered = true;
+    g_inputAnsweredBy = &frame;
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
@@ -466,6 +524,109 @@ bool HoldActivationUntilAllShown(QWidget& frame) {
     return true;
 }
 
+namespace {
+
+// Marks a top-level window to be brought forward once the desktop shows it.
+constexpr char kRaiseOnceShown[] = "vxRaiseOnceShown";
+
+// Whether the window belongs to `owner` (is its transient, or one of a transient of it).
+bool BelongsTo(const QWidget& frame, const QWidget& owner) {
+    for (const QWindow* w = frame.windowHandle(); w; w = w->transientParent())
+        if (w == owner.windowHandle()) return true;
+    return false;
+}
+
+// The window holding a top-level window on the screen (a window manager's frame): its
+// ancestor that is a child of the root window.
+xcb_window_t FrameOf(xcb_connection_t* connection, xcb_window_t window) {
+    for (;;) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        const xcb_window_t parent = tree ? tree->parent : xcb_window_t{XCB_WINDOW_NONE};
+        const xcb_window_t root = tree ? tree->root : xcb_window_t{XCB_WINDOW_NONE};
+        std::free(tree);
+        if (parent == XCB_WINDOW_NONE || parent == root) return window;
+        window = parent;
+    }
+}
+
+// Whether another window of the program shown without the keyboard (a notice) lies above
+// the window on the screen, as the X server stacks the frames that hold them (window
+// managers do not all write their own list of the stacking bottom first). The window it
+// belongs to is none: the window manager keeps it above that one itself, once it has
+// taken a restack of them both in.
+bool CoveredByAnotherNotice(xcb_connection_t* connection, const QWidget& frame) {
+    std::vector<xcb_window_t> notices;
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != &frame && other->isVisible() && other->internalWinId() &&
+            other->testAttribute(Qt::WA_ShowWithoutActivating) && !other->isActiveWindow() && !BelongsTo(frame, *other))
+            notices.push_back(FrameOf(connection, static_cast<xcb_window_t>(other->internalWinId())));
+    if (notices.empty()) return false;
+    const xcb_window_t own = FrameOf(connection, static_cast<xcb_window_t>(frame.internalWinId()));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    bool covered = false;
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        const xcb_window_t* end = children + xcb_query_tree_children_length(tree);
+        const xcb_window_t* at = std::find(children, end, own);
+        for (const xcb_window_t* above = at == end ? end : at + 1; above != end && !covered; ++above)
+            covered = std::find(notices.begin(), notices.end(), *above) != notices.end();
+    }
+    std::free(tree);
+    return covered;
+}
+
+// How long a window raised without the keyboard keeps its hint that it takes none at
+// most, when the window manager does not name it active in answer.
+constexpr int kRaiseHintHeldMs = 1000;
+
+// Brings a shown window forward while its hint says it takes no keyboard: it is raised,
+// and where the window manager raises a window only as it activates it (i3, whose
+// floating windows take no raise of their own) its activation is asked for too. The
+// window manager does not give it the X server's keyboard then, and once it names the
+// window active it is told where the keyboard is (TellWhereTheKeyboardIs); the hint comes
+// back after that, so that the window manager never finds its active window taking the
+// keyboard again (openbox would give it the keyboard then).
+void RaiseHeldBack(xcb_connection_t* connection, QWidget& frame) {
+    const auto window = static_cast<xcb_window_t>(frame.internalWinId());
+    if (!frame.property(kKeyboardHeldBack).toBool()) SetInputHint(connection, window, false);
+    frame.setProperty(kKeyboardHeldBack, true);
+    g_raisedWithoutKeyboard = &frame;
+    const QPointer<QWidget> raised = &frame;
+    QTimer::singleShot(kRaiseHintHeldMs, QCoreApplication::instance(), [raised] {
+        if (raised && !g_held.holding) GiveKeyboardHintBack(*raised);
+    });
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = window;
+    request.type = InternAtom(connection, "_NET_ACTIVE_WINDOW");
+    constexpr std::uint32_t kFromApplication = 1;
+    request.data.data32[0] = kFromApplication;
+    xcb_timestamp_t now = XCB_CURRENT_TIME;
+    ServerTimeNow(now);
+    request.data.data32[1] = now;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(connection);
+}
+
+}  // namespace
+
+void RaiseShownWithoutKeyboard(QWidget& frame) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !frame.internalWinId() || !frame.isVisible()) return;
+    InstallActivationFilterOnce();
+    if (!ShownByTheDesktop(frame)) {
+        frame.setProperty(kRaiseOnceShown, true);  // the window manager places it as it maps it
+        return;
+    }
+    if (CoveredByAnotherNotice(connection, frame)) RaiseHeldBack(connection, frame);
+}
+
 void NoteShownByProgram(QWidget& frame) {
     InstallActivationFilterOnce();
     frame.setProperty(kAwaitingExposure, true);
@@ -515,7 +676,16 @@ void ActivateOnceShown(QWindow* window) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (top->windowHandle() != window || !top->property(kAwaitingExposure).toBool()) continue;
         top->setProperty(kAwaitingExposure, QVariant());
-        if (!g_held.holding) GiveKeyboardHintBack(*top);
+        // A window manager may place a window mapped without the keyboard beneath the
+        // program's others (i3, under the floating windows that had the keyboard once).
+        bool raised = false;
+        if (top->property(kRaiseOnceShown).toBool()) {
+            top->setProperty(kRaiseOnceShown, QVariant());
+            xcb_connection_t* connection = X11Connection();
+            raised = connection && CoveredByAnotherNotice(connection, *top);
+            if (raised) RaiseHeldBack(connection, *top);
+        }
+        if (!g_held.holding && !raised) GiveKeyboardHintBack(*top);
         KeepOwnedAboveOnceShown(*top);
     }
     if (g_held.holding) {
@@ -545,6 +715,7 @@ void ActivateOnceShown(QWindow* window) {
 void NoteInputElsewhere(QWidget* target, unsigned long time) {
     if (time != 0) g_inputTime = static_cast<xcb_timestamp_t>(time);
     g_inputAnswered = false;
+    g_raisedWithoutKeyboard = nullptr;  // the trader acts: what the window manager does next is his
     if (target && target->window() != g_held.frame) EndHeldActivation(false);  // the trader chose another
     g_asked = {};
     if (!g_awaited.frame || !target) return;

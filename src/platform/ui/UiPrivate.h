@@ -427,6 +427,11 @@ void NoteShownByProgram(QWidget& frame);
 // user time of 0 notwithstanding). Once the desktop shows the window its own hint comes
 // back, so that the trader can still reach it (a click, the window manager's keys).
 void MapWithoutKeyboard(QWidget& frame, bool without);
+// Brings a top-level window shown without activation in front of the program's other
+// windows where the window manager left it beneath one (at once, or once the desktop shows
+// it), without giving it the keyboard: a window manager that takes the raise for a request
+// to activate it (i3) is told where the keyboard is.
+void RaiseShownWithoutKeyboard(QWidget& frame);
 // Asks the window manager for the activation of a shown top-level window, with the X
 // server's time now (ServerTimeNow). The toolkit's own request carries the time of the
 // last event it heard (or it sets the keyboard itself when its keyboard is in a window the

@@ -1266,6 +1266,12 @@ void SetActiveWindowOnceShown(HWND hwnd) {
     if (d && d->frame && !HoldActivationUntilAllShown(*d->frame)) ActivateNow(*d);
 }
 
+void BringForwardWithoutKeyboard(HWND hwnd) {
+    WindowData* d = Data(hwnd);
+    if (!d || !d->frame || !d->frame->isWindow() || !d->frame->isVisible()) return;
+    RaiseShownWithoutKeyboard(*d->frame);
+}
+
 BOOL SetForegroundWindow(HWND hwnd) {
     SetActiveWindow(hwnd);
     return Data(hwnd) ? TRUE : FALSE;

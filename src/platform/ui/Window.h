@@ -170,6 +170,10 @@ HWND SetActiveWindow(HWND hwnd);
 // shown; after at most 1.5 s when one never comes; not at all when the trader clicked or
 // typed in another window meanwhile, or the program activated another one.
 void SetActiveWindowOnceShown(HWND hwnd);
+// Brings a shown top-level window that does not take the keyboard now (a notice) in front
+// of the program's other windows, where the window manager placed it beneath one; the
+// keyboard stays where it is.
+void BringForwardWithoutKeyboard(HWND hwnd);
 // Of a window that owns no other: the shown window of it and those it owns that had the
 // keyboard last (as it went off the screen, while it is minimised or hidden), else the
 // window itself.
