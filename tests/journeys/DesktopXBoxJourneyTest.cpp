@@ -176,9 +176,10 @@ TEST_P(DesktopXNotices, EachNoticeOpensInFrontAndClosedGivesTheKeyboardBack) {
         EXPECT_TRUE(trader.WaitFor(inThePrice, 5000)) << "the fill's notice took the keyboard: " << where();
 
         // Each closed with a click on its button: the keyboard is back in the price.
-        for (const auto& [notice, button] : {std::make_pair(fill, "确定"), std::make_pair(trading, "关闭")}) {
+        for (const auto& closing : {std::make_pair(fill, "确定"), std::make_pair(trading, "关闭")}) {
+            const HWND notice = closing.first;
             SCOPED_TRACE(GetWindowText(notice));
-            hand.ClickButton(notice, button);
+            hand.ClickButton(notice, closing.second);
             EXPECT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(notice) && inThePrice(); }, 10000))
                 << "closed, the notice did not give the keyboard back to the price: " << where();
             hand.Press(XK_End);
