@@ -8,6 +8,7 @@
 
 #include "Desk.h"
 #include "MemoryScan.h"
+#include "Sanitizer.h"
 #include "Trader.h"
 #include "app/shell/DialogConnecting.h"
 #include "app/shell/VxManager.h"
@@ -104,6 +105,8 @@ void TypeSecret(Trader& trader, HWND field, const char* secret) {
 // lost connection. The terminal is a copy of the process that keeps the broker (which
 // knows the passwords): what lay in memory before the trader typed is not the terminal's.
 TEST(Account, TransferPasswordsLeaveNoCopyInTheTerminal) {
+    if (VxTest::UnderSanitizer())
+        GTEST_SKIP() << "the sanitizers' allocator keeps freed memory aside and reserves terabytes to search";
     Desk::Options options;
     options.brokerConfig = [](Sim::SimConfig& config) {
         for (Sim::InvestorConfig& investor : config.investors) {
