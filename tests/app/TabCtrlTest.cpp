@@ -35,6 +35,16 @@ protected:
         }
         host.notes.clear();
     }
+    // A scrolling strip 150 pixels wide holding six tabs too wide for it together.
+    void ScrollingStripOfSixLongTabs() {
+        strip.ModifyStyle(0, CTCS_SCROLL);
+        strip.MoveWindow(0, 0, 150, 24);
+        for (int i = 0; i < 6; ++i) {
+            auto* item = new TabControlItem(0, "tab", 0);
+            item->SetText("一个很长的标签");
+            strip.InsertItem(-1, item);
+        }
+    }
     std::string Order() const {
         std::string out;
         for (int i = 0; i < strip.GetItemCount(); ++i) out += strip.GetItem(i)->GetName();
@@ -151,13 +161,7 @@ TEST_F(TabStrip, ThePopOutButtonReportsOnlyAReleaseOverIt) {
 }
 
 TEST_F(TabStrip, ScrollingKeepsItemsBetweenTheirHomeAndTheRightEdge) {
-    strip.ModifyStyle(0, CTCS_SCROLL);
-    strip.MoveWindow(0, 0, 150, 24);
-    for (int i = 0; i < 6; ++i) {
-        auto* item = new TabControlItem(0, "tab", 0);
-        item->SetText("一个很长的标签");
-        strip.InsertItem(-1, item);
-    }
+    ScrollingStripOfSixLongTabs();
     // The last insertion scrolled the selected last tab into view.
     EXPECT_LT(strip.GetScrollOffset(), 0);
     EXPECT_TRUE(strip.CanScrollLeft());
@@ -174,13 +178,7 @@ TEST_F(TabStrip, ScrollingKeepsItemsBetweenTheirHomeAndTheRightEdge) {
 // A scroll button held scrolls a step at the press and then a step at every repeat until
 // the end is reached; the pointer off the button pauses the repeat, back on it resumes.
 TEST_F(TabStrip, AHeldScrollButtonRepeatsUntilTheEndAndPausesOffTheButton) {
-    strip.ModifyStyle(0, CTCS_SCROLL);
-    strip.MoveWindow(0, 0, 150, 24);
-    for (int i = 0; i < 6; ++i) {
-        auto* item = new TabControlItem(0, "tab", 0);
-        item->SetText("一个很长的标签");
-        strip.InsertItem(-1, item);
-    }
+    ScrollingStripOfSixLongTabs();
     for (int i = 0; i < 50; ++i) strip.ScrollLeft();
     ASSERT_EQ(strip.GetScrollOffset(), 0);
     const CRect right(strip.GetScrollButtonRect(true));

@@ -140,9 +140,13 @@ TEST(LocalOrderFile, AFileUnreadableAtTheStartIsReadOnceItCanBeAndTheOrderPlaced
         ASSERT_TRUE(trader.WaitForMessage("已失效", 10000)) << "the file's order was not told: " << trader.ShownMessage();
         EXPECT_TRUE(Contains(trader.ShownMessage(), kOldOrder)) << trader.ShownMessage();
         trader.CloseMessages();
+        // The file is written on the folder's own thread: it may first hold the found order
+        // beside the new one (kept so until told, so a kill before the box names it again),
+        // and then the new one alone, once the told order is let go.
         EXPECT_TRUE(trader.WaitFor([&] { return Contains(ReadText(kept), "预埋单 m2705"); }, 10000))
             << "the order placed meanwhile was not written: " << ReadText(kept);
-        EXPECT_FALSE(Contains(ReadText(kept), kOldOrder)) << "kept after it was told";
+        EXPECT_TRUE(trader.WaitFor([&] { return !Contains(ReadText(kept), kOldOrder); }, 10000))
+            << "kept after it was told: " << ReadText(kept);
         trader.AskDesk(kKillTerminal);
     }));
     EXPECT_EQ(Count(desk.ShownBoxes(), "现在可以读取了"), 0) << "the file was called readable";
