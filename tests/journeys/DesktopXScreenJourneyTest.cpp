@@ -31,6 +31,7 @@
 #include "dialogs/DialogHTML.h"
 #include "dialogs/DialogTextBox.h"
 #include "dialogs/DialogTransferMoney.h"
+#include "options/DialogOption.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -248,6 +249,89 @@ TEST(DesktopXScreenChange, EveryWindowComesOntoTheMonitorLeftWhenOneIsRemoved) {
         // The keyboard never left 银期转账, not for a moment.
         EXPECT_TRUE(hand.HasKeyboard(transfer) && !x.KeyboardLeftAfterComing())
             << "银期转账 lost the keyboard: it is in " << x.Focus() << ", the active window " << x.ActiveWindow();
+        hand.Quit();
+    }));
+}
+
+// Where the window lies unless wholly within the work area and centred on the window it
+// belongs to, as far as the work area lets it be (the middles of both, as the X server
+// places them without their frames, at most 2 pixels apart: a unit of the program is 2
+// pixels at twice the scale; or the window at the edge of the work area it would cross, as
+// near as a frame's border of a pixel, half a unit, lets it be).
+std::string OffItsOwner(XDesktop& x, HWND window, HWND owner, const XDesktop::Area& area) {
+    XDesktop::Area placed{}, under{};
+    if (!x.Placed(XHand::Window(window), placed) || !x.Placed(XHand::Window(owner), under)) return "the X server cannot say where";
+    const XDesktop::Area framed = FramedAt(x, window);
+    if (!XDesktop::InsideOneOf(framed, {area})) return "at " + framed.Text() + ", not wholly within " + area.Text();
+    const auto centred = [](int off, int start, int end, int areaStart, int areaEnd) {
+        return std::abs(off) <= 2 || (off > 0 && start - areaStart <= 2) || (off < 0 && areaEnd - end <= 2);
+    };
+    const int dx = (placed.x + placed.width / 2) - (under.x + under.width / 2);
+    const int dy = (placed.y + placed.height / 2) - (under.y + under.height / 2);
+    if (!centred(dx, framed.x, framed.x + framed.width, area.x, area.x + area.width) ||
+        !centred(dy, framed.y, framed.y + framed.height, area.y, area.y + area.height))
+        return "at " + placed.Text() + ", not centred on the trading screen at " + under.Text();
+    return "";
+}
+
+// Two monitors side by side, the left one at 1.25 times the scale, the right one at twice
+// it (QT_SCREEN_SCALE_FACTORS): the program's units are each monitor's own. The trader
+// drags the trading screen onto the right monitor: 银期转账 and 选项设置 each open wholly
+// on that monitor, centred on the trading screen as far as the monitor lets them be, as
+// they do at one scale; so does the lock box, and after the unlock the trading screen is
+// where he dropped it.
+TEST(DesktopXMixedScales, DialogsOpenOnTheirOwnersMonitorCentredOnIt) {
+    Desk::Options options = ChangingScreen();
+    options.screen = "3840x1080";
+    Desk desk(options);
+    GuideFinished(desk);
+    ASSERT_TRUE(desk.ChangeSettings({{"<m_bMaximized>1<", "<m_bMaximized>0<"},
+                                     {"<m_MainFrameWidth>1280<", "<m_MainFrameWidth>800<"},
+                                     {"<m_MainFrameHeight>800<", "<m_MainFrameHeight>480<"}}));
+    for (const char* monitor : {"left 1920/508x1080/286+0+0 VNC-0", "right 1920/508x1080/286+1920+0 none"})
+        ASSERT_EQ(std::system(("DISPLAY=" + desk.Display() + " xrandr --setmonitor " + monitor).c_str()), 0);
+    desk.SetTerminalEnvironment("QT_SCREEN_SCALE_FACTORS", "left=1.25;right=2");
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        XHand hand(trader);
+        XDesktop& x = hand.X();
+        ASSERT_EQ(QGuiApplication::screens().size(), 2);
+        hand.LogIn();
+        ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
+        const HWND frame = trader.MainFrame();
+        const std::vector<XDesktop::Area> areas = x.MonitorWorkAreas();
+        ASSERT_EQ(areas.size(), 2u);
+        const XDesktop::Area right = areas[0].x > areas[1].x ? areas[0] : areas[1];
+        // Onto the right monitor, its left edge 100 pixels past the monitor's.
+        const XDesktop::Area before = FramedAt(x, frame);
+        ASSERT_NO_FATAL_FAILURE(hand.DragTitleBar(frame, right.x + 100 - before.x, 0));
+        ASSERT_TRUE(trader.WaitFor([&] { return XDesktop::InsideOneOf(FramedAt(x, frame), {right}); }, 10000))
+            << "the trading screen is at " << FramedAt(x, frame).Text() << ", not on the right monitor";
+        trader.Wait(500);  // the window manager has placed it, the program at the scale of its new monitor
+        const XDesktop::Area dropped = FramedAt(x, frame);
+
+        const HWND transfer = OpenTransfer(trader, hand);
+        EXPECT_TRUE(trader.WaitFor([&] { return OffItsOwner(x, transfer, frame, right).empty(); }, 5000))
+            << "银期转账 opened " << OffItsOwner(x, transfer, frame, right);
+        hand.Press(XK_Escape);
+        ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(transfer) && hand.HasKeyboard(frame); }, 5000))
+            << "Esc did not close 银期转账";
+
+        const HWND settings = trader.App().m_pDlgOption->m_hWnd;
+        hand.ChooseInMenu(XK_o, {XK_Up, XK_Return});
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(settings); }, 10000)) << "选项设置 did not open";
+        EXPECT_TRUE(trader.WaitFor([&] { return OffItsOwner(x, settings, frame, right).empty(); }, 5000))
+            << "选项设置 opened " << OffItsOwner(x, settings, frame, right);
+        hand.Press(XK_Escape);
+        ASSERT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(settings) && hand.HasKeyboard(frame); }, 5000))
+            << "Esc did not close 选项设置";
+
+        ASSERT_NO_FATAL_FAILURE(WhileLocked(trader, hand, [&](HWND lock) {
+            EXPECT_TRUE(XDesktop::InsideOneOf(FramedAt(x, lock), {right}))
+                << "the lock box opened at " << FramedAt(x, lock).Text() << ", not on the trading screen's monitor";
+        }));
+        EXPECT_TRUE(trader.WaitFor([&] { return x.Viewable(XHand::Window(frame)) && FramedAt(x, frame) == dropped; }, 10000))
+            << "after the unlock the trading screen is at " << FramedAt(x, frame).Text() << ", not where it was dropped, at "
+            << dropped.Text();
         hand.Quit();
     }));
 }

@@ -92,7 +92,42 @@ void WatchScreens() {
 
 bool InputSinceScreenChange() { return GetLastInputTick() != g_inputAtScreenChange; }
 
-bool ServerGeometry(QWindow& w, QRect& r) {
+namespace {
+
+// A screen's part of the X server's pixels: its place is the one of its part of the
+// program's units, its size that many units at its own scale.
+QRect PixelsOf(const QScreen& screen) {
+    const QRect units = screen.geometry();
+    const qreal scale = screen.devicePixelRatio();
+    return QRect(units.topLeft(), QSize(qRound(units.width() * scale), qRound(units.height() * scale)));
+}
+
+}  // namespace
+
+// Each screen has the program's units of its own scale, counted from its corner (where
+// the units and the X server's pixels meet): a point of the X server's pixels is in the
+// units of the screen it lies on, one outside every screen in those of the window's
+// screen, as the toolkit counts them.
+QRect FromServerPixels(const QRect& pixels, const QScreen* fallback) {
+    const QScreen* screen = fallback;
+    for (const QScreen* s : QGuiApplication::screens())
+        if (PixelsOf(*s).contains(pixels.center())) screen = s;
+    if (!screen) return pixels;
+    const qreal scale = screen->devicePixelRatio();
+    const QPoint corner = screen->geometry().topLeft();
+    return QRect(corner + (QPointF(pixels.topLeft() - corner) / scale).toPoint(),
+                 QSize(qRound(pixels.width() / scale), qRound(pixels.height() / scale)));
+}
+
+QPoint ToServerPixels(const QRect& units, const QScreen* fallback) {
+    const QScreen* screen = QGuiApplication::screenAt(units.center());
+    if (!screen) screen = fallback;
+    if (!screen) return units.topLeft();
+    const QPoint corner = screen->geometry().topLeft();
+    return corner + (QPointF(units.topLeft() - corner) * screen->devicePixelRatio()).toPoint();
+}
+
+bool ServerPixels(QWindow& w, QRect& pixels) {
     xcb_connection_t* connection = X11Connection();
     if (!connection || !w.handle()) return false;
     const xcb_window_t window = static_cast<xcb_window_t>(w.winId());
@@ -102,14 +137,17 @@ bool ServerGeometry(QWindow& w, QRect& r) {
     xcb_get_geometry_reply_t* sized = xcb_get_geometry_reply(connection, size, nullptr);
     xcb_translate_coordinates_reply_t* placed = xcb_translate_coordinates_reply(connection, corner, nullptr);
     const bool known = sized && placed;
-    if (known) {
-        const qreal ratio = w.devicePixelRatio();
-        r = QRect(qRound(placed->dst_x / ratio), qRound(placed->dst_y / ratio), qRound(sized->width / ratio),
-                  qRound(sized->height / ratio));
-    }
+    if (known) pixels = QRect(placed->dst_x, placed->dst_y, sized->width, sized->height);
     std::free(sized);
     std::free(placed);
     return known;
+}
+
+bool ServerGeometry(QWindow& w, QRect& r) {
+    QRect pixels;
+    if (!ServerPixels(w, pixels)) return false;
+    r = FromServerPixels(pixels, w.screen());
+    return true;
 }
 
 bool PlacedByFrameCorner(QWindow& w) {

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/ui/UiPrivate.h"
 
@@ -196,9 +197,15 @@ bool FitOnceBack(HWND hwnd, Where where) {
     if (!d || !d->frame || !d->frame->isVisible() || d->frame->isMaximized() || d->frame->isMinimized()) return false;
     QRect now = d->frame->geometry();
     const QRect heard = now;
-    QRect server;
-    if (QWindow* w = d->frame->windowHandle(); w && w->isExposed() && ServerGeometry(*w, server))
-        now.moveTopLeft(server.topLeft());
+    QRect pixels;
+    if (QWindow* w = d->frame->windowHandle(); w && w->isExposed() && ServerPixels(*w, pixels)) {
+        // The size the toolkit's window holds, in the units of the screen the X server has
+        // the window on: the toolkit counts it in those of the screen it holds the window
+        // on, which lags behind for a moment as a window manager frames a window on a
+        // monitor of another scale (openbox), and the widget's own lags behind the window's.
+        const QSize toolkitPixels = (QSizeF(w->geometry().size()) * w->devicePixelRatio()).toSize();
+        now = FromServerPixels(QRect(pixels.topLeft(), toolkitPixels), w->screen());
+    }
     const QRect fitted = FittedPlace(*d, now);
     if (fitted == now || (where == Where::Kept && FittedPlace(*d, heard) == heard)) return false;
     const Fitting fitting(*d);
@@ -229,11 +236,15 @@ void HideTopLevel(WindowData& d) {
     d.desk.keyboardAway = 0;
     d.desk.putAway = true;
     // Where the window really is: the toolkit's idea of it is the window manager's word,
-    // which i3 gives for its frame's corner.
-    QRect server;
+    // which i3 gives for its frame's corner. The X server's pixel is kept too: at a scale
+    // above one a unit of the program spans several pixels.
+    d.desk.normalPixels.reset();
+    QRect pixels;
     if (!(f->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) && f->windowHandle() &&
-        ServerGeometry(*f->windowHandle(), server))
-        d.desk.normalPlace.moveTopLeft(server.topLeft());
+        ServerPixels(*f->windowHandle(), pixels)) {
+        d.desk.normalPlace.moveTopLeft(FromServerPixels(pixels, f->windowHandle()->screen()).topLeft());
+        d.desk.normalPixels = pixels.topLeft();
+    }
 }
 
 void PlacedWhileAway(WindowData& d, const QRect& asked) {
@@ -243,7 +254,10 @@ void PlacedWhileAway(WindowData& d, const QRect& asked) {
     if (!d.desk.putAway || d.frame->isVisible()) return;
     const QRect before = d.frame->geometry();
     if (asked.size() != before.size()) d.desk.normalPlace.setSize(asked.size());
-    if (asked.topLeft() != before.topLeft()) d.desk.normalPlace.moveTopLeft(asked.topLeft());
+    if (asked.topLeft() != before.topLeft()) {
+        d.desk.normalPlace.moveTopLeft(asked.topLeft());
+        d.desk.normalPixels.reset();
+    }
 }
 
 void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
@@ -261,15 +275,21 @@ void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
         // the program placed it, within the work area of its screen.
         const bool back = d.desk.putAway || d.desk.movedWhileHidden;
         const QRect place = back && d.desk.normalPlace.isValid() ? d.desk.normalPlace : f->geometry();
+        const std::optional<QPoint> pixels = d.desk.normalPixels;
         const QRect fitted = FittedPlace(d, place);
         if (fitted != f->geometry()) {
             const Fitting fitting(d);
             SetFrameGeometry(d, fitted);
         }
-        if (d.desk.putAway) d.desk.placeOnceShown = fitted;
+        if (d.desk.putAway) {
+            // Given back where it was, it goes to the very pixel it had.
+            d.desk.placeOnceShown = fitted;
+            d.desk.pixelsOnceShown = fitted.topLeft() == place.topLeft() ? pixels : std::nullopt;
+        }
         d.desk.fitOnceFramed = FrameOf(d).isNull() && !(f->windowFlags() & Qt::FramelessWindowHint);
     }
     d.desk.putAway = d.desk.movedWhileHidden = false;
+    d.desk.normalPixels.reset();
     NoteNormalPlace(d);  // placed by the program while hidden
     d.desk.changing = true;
     switch (cmd) {
@@ -431,7 +451,9 @@ void PlaceOnceShown(WindowData& d) {
     QWindow* w = d.frame ? d.frame->windowHandle() : nullptr;
     if (!d.desk.placeOnceShown.isValid() || !w || !w->isExposed()) return;
     const QRect place = d.desk.placeOnceShown;
+    const std::optional<QPoint> kept = d.desk.pixelsOnceShown;
     d.desk.placeOnceShown = QRect();
+    d.desk.pixelsOnceShown.reset();
     if (d.frame->isMaximized() || d.frame->isMinimized()) return;
     xcb_connection_t* connection = X11Connection();
     if (!connection) {
@@ -439,19 +461,19 @@ void PlaceOnceShown(WindowData& d) {
         return;
     }
     QRect now;
-    if (!ServerGeometry(*w, now) || now.topLeft() == place.topLeft()) return;
+    const QPoint pixels = kept ? *kept : ToServerPixels(place, w->screen());
+    if (!ServerPixels(*w, now) || now.topLeft() == pixels) return;
     // The place asked as the window manager takes it: for a window it places by its frame's
     // corner, that corner's place. The window's own place would put the frame there, the
     // window lower by the title bar each time it comes back (awesome shows the window
     // before it hangs the title bar over it: the place is asked for then).
-    QPoint at = place.topLeft();
+    QPoint at = pixels;
     if (PlacedByFrameCorner(*w)) {
         const QMargins frame = DrawnFrame(d);
-        at -= QPoint(frame.left(), frame.top());
+        const qreal ratio = w->devicePixelRatio();
+        at -= QPoint(qRound(frame.left() * ratio), qRound(frame.top() * ratio));
     }
-    const qreal ratio = w->devicePixelRatio();
-    const std::uint32_t corner[] = {static_cast<std::uint32_t>(qRound(at.x() * ratio)),
-                                    static_cast<std::uint32_t>(qRound(at.y() * ratio))};
+    const std::uint32_t corner[] = {static_cast<std::uint32_t>(at.x()), static_cast<std::uint32_t>(at.y())};
     xcb_configure_window(connection, static_cast<xcb_window_t>(w->winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, corner);
     xcb_flush(connection);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class QMenuBar;
 class QWindowStateChangeEvent;
 class QScrollBar;
 class QPainter;
+class QScreen;
 class QWindow;
 struct xcb_connection_t;
 
@@ -83,6 +85,9 @@ struct DesktopState {
     // as last known, and the widths of the frame the desktop last drew around it.
     QRect normalPlace;
     QMargins frame;
+    // While it is put away: the X server's pixel at the corner of its normal place, where
+    // known (at a scale above one a unit of the program spans several pixels).
+    std::optional<QPoint> normalPixels;
     // Shown maximised, the window manager may not know the normal place (icewm keeps the
     // maximised rectangle as the normal one of a window mapped maximised).
     bool normalPlaceLost = false;
@@ -95,6 +100,7 @@ struct DesktopState {
     // Where a window put away was given back, until the desktop shows it: a window manager
     // that frames it at that place (i3 puts its frame's corner there) has it moved there.
     QRect placeOnceShown;
+    std::optional<QPoint> pixelsOnceShown;
     // Hid itself as the desktop minimised it (into the tray): the toolkit holds it
     // minimised until it is shown again, but it reads as not minimised (IsIconic).
     bool hiddenMinimised = false;
@@ -302,6 +308,12 @@ bool InputSinceScreenChange();
 // Where the X server has a top-level window and how large (in the program's units); false
 // off X11 (DesktopGeometry.cpp).
 bool ServerGeometry(QWindow& w, QRect& r);
+bool ServerPixels(QWindow& w, QRect& pixels);  // the same in the X server's pixels
+// A rectangle of the X server's pixels in the program's units, and the corner of one in
+// the program's units in the X server's pixels, each through the screen it lies on (the
+// given one when it lies on none): every screen has units of its own scale.
+QRect FromServerPixels(const QRect& pixels, const QScreen* fallback);
+QPoint ToServerPixels(const QRect& units, const QScreen* fallback);
 // Whether the window manager takes a place asked for the window as the place of its
 // frame's corner, as ICCCM has it for any gravity of the window but the static one (the
 // toolkit sets north-west once the program placed the frame), not of the window itself.
