@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -420,6 +422,62 @@ INSTANTIATE_TEST_SUITE_P(, DesktopXAway,
                          NameOfParam);
 INSTANTIATE_TEST_SUITE_P(, DesktopXIdleLock, ::testing::Values(WindowManager::Openbox, WindowManager::Icewm, WindowManager::Xfwm4, WindowManager::I3),
                          NameOfParam);
+
+// Under kwin_x11, locked: a wrong password typed into the lock box is told in a box of its
+// own. While that box waits the trader clicks into another program, then starts the
+// program again (which finds it running): the box comes forward with the keyboard (not the
+// lock box behind it, which takes none while the box waits), and Enter answers it; the
+// right password then unlocks.
+TEST(DesktopXLockedStartedAgain, TheBoxOfAWrongPasswordComesForwardWithTheKeyboard) {
+    Desk desk(WithWindowManager(WindowManager::KwinX11));
+    GuideFinished(desk);
+    // The program beside the shipped files, as installed: a second start finds the first.
+    std::filesystem::copy_file(VX_TERMINAL_PROGRAM, desk.ProgramFolder() + "/vxterminal");
+    const bool ran = desk.RunTerminal([&](Trader& trader) {
+        XHand hand(trader);
+        hand.LogIn();
+        ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
+        XDesktop& x = hand.X();
+        CVxManager& app = trader.App();
+        bool startedAgain = false;
+        XOtherProgram other;
+        trader.WhenDialog([&](HWND lock) {
+            ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(lock); }, 10000))
+                << "the lock box has no keyboard: the active window is " << x.ActiveWindow();
+            hand.AnswerNextBox("确定", [&] {
+                const XDesktop::Area area = x.WorkArea();
+                const xcb_window_t elsewhere = other.OpenWindow(area.x + 20, area.y + 40, 400, 300);
+                ASSERT_TRUE(trader.WaitFor([&] { return x.Viewable(elsewhere); }, 10000)) << "the other program did not show";
+                int left = 0, top = 0;
+                ASSERT_TRUE(x.ToScreen(elsewhere, 200, 150, left, top));
+                x.ClickAt(left, top);
+                ASSERT_TRUE(trader.WaitFor([&] { return x.Focus() == elsewhere; }, 10000))
+                    << "the other program did not take the keyboard";
+                const Desk::CommandOutput second = desk.StartAgain(60);
+                EXPECT_EQ(second.status, 0) << "the second start did not give way: " << second.text;
+                // The terminal has taken the second start's word; the trader's hand comes back
+                // to the keyboard a moment later.
+                startedAgain = true;
+                hand.Settle();
+                trader.Wait(500);
+            });
+            x.Type("654321");
+            hand.Press(XK_Return);
+            const auto answered = [&] { return startedAgain && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+            ASSERT_TRUE(trader.WaitFor(answered, 30000)) << "the box of the wrong password was not answered";
+            ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(lock); }, 10000))
+                << "the lock box did not get the keyboard back: the active window is " << x.ActiveWindow();
+            x.Type("123456");
+            hand.Press(XK_Return);
+        });
+        hand.Press(XK_l, {XK_Control_L});
+        ASSERT_TRUE(trader.WaitFor([&] { return startedAgain && !app.m_pMainFrame->IsLocked(); }, 60000)) << "no lock, or no unlock";
+        EXPECT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(trader.MainFrame()); }, 10000))
+            << "the trading screen did not come back with the keyboard: the active window is " << x.ActiveWindow();
+        hand.Quit();
+    });
+    EXPECT_TRUE(ran) << "the terminal session failed";
+}
 
 // The push buttons a trader can use in a dialog and in the dialogs inside it (an options
 // page): shown and enabled (a disabled one takes no keyboard).

@@ -251,13 +251,16 @@ private:
 
 }  // namespace
 
-void XHand::AnswerNextBox(const std::string& button) {
+void XHand::AnswerNextBox(const std::string& button) { AnswerNextBox(button, nullptr); }
+
+void XHand::AnswerNextBox(const std::string& button, std::function<void()> meanwhile) {
     trader_.BoxesByHand(true);
-    boxWatch_ = std::make_unique<BoxWatch>([this, button](QWidget& box) { AnswerBox(box, button); });
+    boxWatch_ = std::make_unique<BoxWatch>(
+        [this, button, meanwhile = std::move(meanwhile)](QWidget& box) { AnswerBox(box, button, meanwhile); });
     QCoreApplication::instance()->installEventFilter(boxWatch_.get());
 }
 
-void XHand::AnswerBox(QWidget& box, const std::string& button) {
+void XHand::AnswerBox(QWidget& box, const std::string& button, const std::function<void()>& meanwhile) {
     trader_.BoxesByHand(false);  // the boxes after this one
     const std::string caption = box.windowTitle().toStdString();
     // A step that failed, or an answer the box never got, leaves the box open and the
@@ -268,9 +271,15 @@ void XHand::AnswerBox(QWidget& box, const std::string& button) {
         ADD_FAILURE() << "the message box \"" << caption << "\" stayed open: " << button << " did not answer it";
         shown->reject();
     });
-    ASSERT_TRUE(trader_.WaitFor([&] { return box.internalWinId() && HasKeyboardIn(static_cast<xcb_window_t>(box.internalWinId())); },
-                                10000))
+    const auto hasKeyboard = [&] { return box.internalWinId() && HasKeyboardIn(static_cast<xcb_window_t>(box.internalWinId())); };
+    ASSERT_TRUE(trader_.WaitFor(hasKeyboard, 10000))
         << "the message box \"" << caption << "\" did not come with the keyboard: the active window is " << x_.ActiveWindow();
+    if (meanwhile) {
+        meanwhile();
+        ASSERT_TRUE(trader_.WaitFor(hasKeyboard, 10000)) << "the message box \"" << caption
+                                                         << "\" did not have the keyboard again: the active window is "
+                                                         << x_.ActiveWindow() << ", the keyboard in " << x_.Focus();
+    }
     QAbstractButton* target = nullptr;
     for (QAbstractButton* candidate : box.findChildren<QAbstractButton*>())
         if (candidate->isVisible() && candidate->text().remove(QLatin1Char('&')).toStdString() == button) target = candidate;

@@ -95,6 +95,9 @@ public:
     // with the keyboard, inside the box's own run; the boxes after it are answered as
     // before.
     void AnswerNextBox(const std::string& button);
+    // The same, `meanwhile` run first, once the box has the keyboard (inside its run): the
+    // box is answered once it has the keyboard again.
+    void AnswerNextBox(const std::string& button, std::function<void()> meanwhile);
     // A double click with the left button at a point of an X window, in its own pixels, as
     // a hand makes it: the button released only once the X server has let its press go on
     // (XDesktop::PressButtonThrough), the second click close after the first by the
@@ -149,7 +152,7 @@ private:
     // it there.
     ::testing::AssertionResult PointOnTheScreen(xcb_window_t window, int nativeX, int nativeY, const std::string& what,
                                                 int& screenX, int& screenY);
-    void AnswerBox(QWidget& box, const std::string& button);
+    void AnswerBox(QWidget& box, const std::string& button, const std::function<void()>& meanwhile);
     // Opens a menu with the key (with the keys held), chooses in it with the keys.
     void WorkMenu(xcb_keysym_t opener, std::initializer_list<xcb_keysym_t> held, std::initializer_list<xcb_keysym_t> keys);
 

@@ -327,16 +327,10 @@ void BringTerminalForward(CVxManager& manager) {
             frame->ShowMainWindow(IsIconic(target) ? SW_SHOWNOACTIVATE : SW_SHOW);
             if (inTray) return;
             target = had;
-        } else {
-            // A modal window over the frame (the lock screen above all) comes forward
-            // instead: the frame stays as that window keeps it.
-            for (HWND window : GetChildWindows(GetDesktopWindow()))
-                if (window != target && IsWindowVisible(window) && IsWindowEnabled(window) &&
-                    GetAncestor(window, GA_ROOTOWNER) == frame->m_hWnd) {
-                    target = window;
-                    break;
-                }
         }
+        // Else a modal window over the frame (the lock screen above all, or a box it raised)
+        // comes forward in its place, the innermost, which the trader answers first: the
+        // frame stays as that window keeps it.
     } else if (target) {
         ShowWindow(target, IsIconic(target) ? SW_RESTORE : SW_SHOWNORMAL);  // from an icon too
     } else {

@@ -97,30 +97,37 @@ void ActivateForClick(HWND target) {
     SetActiveWindow(top);
 }
 
-// The dialog that blocks a top-level window: the innermost modal dialog among the shown
-// windows it owns; 0 when none.
-HWND BlockingDialog(HWND top) {
-    WindowData* d = Data(top);
-    if (!d) return 0;
-    for (HWND owned : d->owned) {
-        WindowData* o = Data(owned);
-        if (o && o->frame && o->frame->isVisible() && o->frame->isModal()) {
-            const HWND inner = BlockingDialog(owned);
-            return inner ? inner : owned;
+// The window that blocks a top-level window: the innermost modal window among the shown
+// windows it owns, the program's dialogs and the boxes run over them (a message box, a
+// common dialog: windows of the toolkit without a handle of the program's); null when none.
+QWidget* InnermostModalOver(QWidget* top) {
+    if (WindowData* d = DataOfWidget(top)) {
+        for (HWND owned : d->owned) {
+            WindowData* o = Data(owned);
+            if (o && o->frame && o->frame->isVisible() && o->frame->isModal()) {
+                QWidget* inner = InnermostModalOver(o->frame);
+                return inner ? inner : o->frame.data();
+            }
         }
     }
-    return 0;
+    for (QObject* child : top->children()) {
+        auto* box = qobject_cast<QWidget*>(child);
+        if (!box || !box->isWindow() || !box->isVisible() || !box->isModal() || DataOfWidget(box)) continue;
+        QWidget* inner = InnermostModalOver(box);
+        return inner ? inner : box;
+    }
+    return nullptr;
 }
 
-// A window a modal dialog blocks was activated (the trader clicked it, and the toolkit
-// activated it for the click): the dialog comes forward with the keyboard, as the desktop
-// does for a click on a blocked window, once the activation under way is through.
+// A window a modal window blocks was activated (the trader clicked it, and the toolkit
+// activated it for the click): the modal window comes forward with the keyboard, as the
+// desktop does for a click on a blocked window, once the activation under way is through.
 void ForwardToBlockingDialog(HWND top) {
-    if (!TopLevelBlocked(top)) return;
-    const HWND dialog = BlockingDialog(top);
-    if (!dialog) return;
-    QTimer::singleShot(0, QCoreApplication::instance(), [dialog] {
-        if (IsWindowVisible(dialog) && GetActiveWindow() != dialog) SetActiveWindow(dialog);
+    WindowData* d = Data(top);
+    const QPointer<QWidget> blocking = d && d->frame ? BlockingDialogFrame(d->frame) : nullptr;
+    if (!blocking) return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [blocking] {
+        if (blocking && blocking->isVisible() && QApplication::activeWindow() != blocking) ActivateBlockingWindow(*blocking);
     });
 }
 
@@ -129,8 +136,18 @@ void ForwardToBlockingDialog(HWND top) {
 QWidget* BlockingDialogFrame(QWidget* top) {
     WindowData* d = DataOfWidget(top);
     if (!d || d->frame != top || !TopLevelBlocked(d->hwnd)) return nullptr;
-    WindowData* dialog = Data(BlockingDialog(d->hwnd));
-    return dialog ? dialog->frame : nullptr;
+    return InnermostModalOver(top);
+}
+
+void ActivateBlockingWindow(QWidget& window) {
+    if (WindowData* d = DataOfWidget(&window); d && d->frame == &window) {
+        SetActiveWindow(d->hwnd);
+        return;
+    }
+    window.raise();
+    NoteActivation(window);
+    window.activateWindow();
+    AskDesktopToActivate(window);
 }
 
 namespace {

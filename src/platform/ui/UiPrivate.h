@@ -396,8 +396,11 @@ bool HandleHotKey(UINT vk, unsigned modifiers);  // true: a hot key fired
 bool GrabDesktopHotKey(unsigned modifiers, UINT vk);
 void UngrabDesktopHotKey(unsigned modifiers, UINT vk);
 
-// The frame of the shown modal dialog that blocks a top-level frame; null when none does.
+// The frame of the shown modal window that blocks a top-level frame (the innermost: a box
+// a modal dialog raised over it, which has no handle of the program's); null when none
+// does. And the keyboard given to it.
 QWidget* BlockingDialogFrame(QWidget* top);
+void ActivateBlockingWindow(QWidget& window);
 
 // The X11 connection Qt holds; null off X11 (off-screen, Wayland) or when it broke.
 xcb_connection_t* X11Connection();

@@ -1273,6 +1273,14 @@ void BringForwardWithoutKeyboard(HWND hwnd) {
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {
+    // A window a modal window blocks brings that window forward (the innermost, the one
+    // to be answered first), whether it is on the screen itself or not (put away by the
+    // lock): the keyboard goes where the trader can use it.
+    WindowData* d = Data(GetAncestor(hwnd, GA_ROOT));
+    if (QWidget* blocking = d && d->frame ? BlockingDialogFrame(d->frame) : nullptr) {
+        ActivateBlockingWindow(*blocking);
+        return TRUE;
+    }
     SetActiveWindow(hwnd);
     return Data(hwnd) ? TRUE : FALSE;
 }
