@@ -253,6 +253,48 @@ TEST(DesktopXScreenChange, EveryWindowComesOntoTheMonitorLeftWhenOneIsRemoved) {
     }));
 }
 
+// Under jwm, the screen of 1920 by 1080 showing as two monitors side by side: the trading
+// screen dragged onto the right one and locked, the right monitor is removed while the lock
+// box waits for the password. The lock box lies within the work area of the monitor left
+// and keeps the keyboard: the password typed next unlocks.
+TEST(DesktopXScreenChange, TheLockBoxKeepsTheKeyboardWhenAMonitorIsRemovedUnderJwm) {
+    Desk::Options options = ChangingScreen();
+    options.windowManager = WindowManager::Jwm;
+    Desk desk(options);
+    GuideFinished(desk);
+    ASSERT_TRUE(desk.ChangeSettings({{"<m_bMaximized>1<", "<m_bMaximized>0<"},
+                                     {"<m_MainFrameWidth>1280<", "<m_MainFrameWidth>800<"},
+                                     {"<m_MainFrameHeight>800<", "<m_MainFrameHeight>600<"}}));
+    for (const char* monitor : {"left 960/254x1080/286+0+0 VNC-0", "right 960/254x1080/286+960+0 none"})
+        ASSERT_EQ(std::system(("DISPLAY=" + desk.Display() + " xrandr --setmonitor " + monitor).c_str()), 0);
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        XHand hand(trader);
+        XDesktop& x = hand.X();
+        ASSERT_EQ(QGuiApplication::screens().size(), 2);
+        hand.LogIn();
+        ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
+        const HWND frame = trader.MainFrame();
+        const XDesktop::Area right{960, 0, 960, 1080};
+        const XDesktop::Area before = FramedAt(x, frame);
+        ASSERT_NO_FATAL_FAILURE(hand.DragTitleBar(frame, right.x + 80 - before.x, 0));
+        ASSERT_TRUE(trader.WaitFor([&] { return XDesktop::InsideOneOf(FramedAt(x, frame), {right}); }, 10000))
+            << "the trading screen is at " << FramedAt(x, frame).Text() << ", not on the right monitor";
+        ASSERT_NO_FATAL_FAILURE(WhileLocked(trader, hand, [&](HWND lock) {
+            x.WatchKeyboard(XHand::Window(lock), true);
+            ASSERT_NO_FATAL_FAILURE(
+                ChangeTheScreen(trader, hand, "--delmonitor right", [] { return QGuiApplication::screens().size() == 1; }));
+            EXPECT_TRUE(trader.WaitFor([&] { return OutsideTheWorkArea(x, {{lock, "the lock box"}}).empty(); }, 10000))
+                << "outside the work area of the monitor left:" << OutsideTheWorkArea(x, {{lock, "the lock box"}});
+            // The keyboard never left the lock box, not for a moment.
+            EXPECT_TRUE(hand.HasKeyboard(lock) && !x.KeyboardLeftAfterComing())
+                << "the lock box lost the keyboard: it is in " << x.Focus() << ", the active window " << x.ActiveWindow();
+        }));
+        EXPECT_TRUE(trader.WaitFor([&] { return OutsideTheWorkArea(x, {{frame, "the trading screen"}}).empty(); }, 10000))
+            << "after the unlock, outside the work area of the monitor left:" << OutsideTheWorkArea(x, {{frame, "the trading screen"}});
+        hand.Quit();
+    }));
+}
+
 // Where the window lies unless wholly within the work area and centred on the window it
 // belongs to, as far as the work area lets it be (the middles of both, as the X server
 // places them without their frames, at most 2 pixels apart: a unit of the program is 2
