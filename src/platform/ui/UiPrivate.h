@@ -427,6 +427,25 @@ void NoteShownByProgram(QWidget& frame);
 // user time of 0 notwithstanding). Once the desktop shows the window its own hint comes
 // back, so that the trader can still reach it (a click, the window manager's keys).
 void MapWithoutKeyboard(QWidget& frame, bool without);
+// An X atom by name (DesktopTakeFocus.cpp); XCB_ATOM_NONE when the X server does not answer.
+std::uint32_t InternAtom(xcb_connection_t* connection, const char* name);
+// Lists ICCCM's WM_TAKE_FOCUS in the top-level window's WM_PROTOCOLS, or leaves it out.
+void ListTakeFocus(QWidget& frame, bool listed);
+// Whether the window manager gives the keyboard, as it maps or activates a window, to every
+// window that may take it, whatever its hint says: awesome's stock rules take a window whose
+// hint says it takes no keyboard but that lists WM_TAKE_FOCUS for one that takes it when told
+// to, and move the X server's keyboard into a window of awesome's own as they tell it. Once
+// awesome holds such a window for its focused one, it answers no later request to activate it,
+// its hint given back or not: after an unlock the X server's keyboard stayed in awesome's
+// window while awesome named the dialog that had it before the lock the active one (the keys
+// typed were lost), or left the dialog for that window a moment after the program had given it
+// the keyboard. There a window shown without the keyboard lists no WM_TAKE_FOCUS (awesome
+// takes it for one that takes no keyboard, and leaves it be) until its hint comes back, once
+// awesome has mapped it, or the program activates it. Not so under every window manager: i3
+// reads the list only as it maps a window, and gives one it read without WM_TAKE_FOCUS the X
+// server's keyboard whenever it activates it, its hint notwithstanding, as it does when a
+// notice is brought forward (RaiseShownWithoutKeyboard).
+bool ManagerFocusesEveryWindowThatMayTakeTheKeyboard();
 // Brings a top-level window shown without activation in front of the program's other
 // windows where the window manager left it beneath one (at once, or once the desktop shows
 // it), without giving it the keyboard: a window manager that takes the raise for a request
