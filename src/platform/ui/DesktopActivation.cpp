@@ -339,6 +339,7 @@ private:
                                         : xcb_window_t{XCB_WINDOW_NONE};
         std::free(reply);
         QWidget* top = active != XCB_WINDOW_NONE ? TopLevelOf(active) : nullptr;
+        if (top && g_askedToActivate == top) TakeTheKeyboardNamedActive(connection, *top, active, change.time);
         if (!top || !top->isVisible() || g_askedToActivate == top) return;
         if (!AskedWhileHintHeldBack(*top, change.time) && g_raisedWithoutKeyboard != top) return;
         TellWhereTheKeyboardIs(connection, *top, XCB_CURRENT_TIME);
@@ -391,6 +392,34 @@ private:
         top->setProperty(kHintsTakenIn, true);
         if (top->property(kTakeFocusLeftOut).toBool() && ShownByTheDesktop(*top) && !g_held.holding && g_raisedWithoutKeyboard != top)
             GiveKeyboardHintBack(*top);
+    }
+
+    // The window manager names the window the program asked for its active one (`active`,
+    // EWMH's _NET_ACTIVE_WINDOW) while the window takes the keyboard and the X server's
+    // keyboard is in a window the program did not make: the window manager took the window
+    // for its focused one at a moment it could not give it the keyboard (awesome: as its
+    // hint said it takes none, or before awesome had put it among the windows it shows) and
+    // put the X server's keyboard into a window of its own in its place. Such a window
+    // manager answers no later request to activate it (awesome: the keys typed after an
+    // unlock, or after the log-in, went nowhere). The window takes the keyboard itself, as
+    // ICCCM lets a window the window manager has given the keyboard do, with the time of the
+    // window manager's word: the X server refuses the move when the keyboard moved after
+    // that (the trader clicked another program). None and the pointer's root are no window
+    // manager's keeping of the keyboard.
+    static void TakeTheKeyboardNamedActive(xcb_connection_t* connection, QWidget& top, xcb_window_t active,
+                                           xcb_timestamp_t time) {
+        const auto window = static_cast<xcb_window_t>(top.internalWinId());
+        if (!window || active != window || !top.isVisible() || top.property(kKeyboardHeldBack).toBool() ||
+            (top.windowFlags() & Qt::WindowDoesNotAcceptFocus) || BlockingDialogFrame(&top))
+            return;
+        xcb_get_input_focus_reply_t* now = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        const xcb_window_t focus = now ? now->focus : xcb_window_t{XCB_WINDOW_NONE};
+        std::free(now);
+        const xcb_setup_t* setup = xcb_get_setup(connection);
+        const bool ours = (focus & ~setup->resource_id_mask) == setup->resource_id_base;
+        if (focus == XCB_WINDOW_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || ours) return;
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, time);
+        xcb_flush(connection);
     }
 
     // The desktop hears that a window's hint was given back.
@@ -518,6 +547,19 @@ void Ask(QWidget& frame, xcb_timestamp_t time, bool forTrader) {
 void AskDesktopToActivate(QWidget& frame) { Ask(frame, XCB_CURRENT_TIME); }
 
 void NoteTradersGesture() { g_gestureAnswered = false; }
+
+void HandKeyboardOver(QWidget& from, QWidget& to) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !from.internalWinId() || !to.internalWinId() || !to.isVisible() || !ShownByTheDesktop(to)) return;
+    xcb_get_input_focus_reply_t* now = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const bool has = now && now->focus == static_cast<xcb_window_t>(from.internalWinId());
+    std::free(now);
+    if (!has) return;
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    ServerTimeNow(time);
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(to.internalWinId()), time);
+    xcb_flush(connection);
+}
 
 void MapWithoutKeyboard(QWidget& frame, bool without) {
     xcb_connection_t* connection = X11Connection();

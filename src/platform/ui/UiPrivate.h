@@ -462,6 +462,18 @@ void RaiseShownWithoutKeyboard(QWidget& frame);
 // back from the task bar, or started the program again), which a window manager that keeps
 // applications from moving the keyboard (herbstluftwm) would otherwise refuse.
 void AskDesktopToActivate(QWidget& frame);
+// The X server's keyboard goes from a top-level window the program is about to hide to
+// the window it activates in its place, when the first has it (as ICCCM lets a window with
+// the keyboard move it among the program's windows), before the window manager hears of
+// the hide. A window manager that withdraws the window with the keyboard moves it as it
+// chooses meanwhile, and takes the toolkit's own move of it that comes after the hide
+// (to the window that owns the hidden one, without asking the window manager) for its own
+// next step: awesome then left the X server's keyboard in a window of its own, while it
+// named the owner the active window and answered no request to activate it again (the
+// keys typed into the dialog a box answered were lost, clicks into it brought nothing
+// back). The activation follows the hide: a window manager that raises a window as it
+// activates it would put it above the windows it owns still on the screen.
+void HandKeyboardOver(QWidget& from, QWidget& to);
 void NoteTradersGesture();
 // The X server's time now (DesktopTime.cpp); false off X11 or when the server did not
 // answer.
