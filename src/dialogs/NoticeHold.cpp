@@ -105,14 +105,13 @@ void CNoticeHold::Hide() {
                       : m_bAnswering || !restore ? GetWindow(window, GW_OWNER)
                                                  : GetAncestor(restore, GA_ROOT);
     m_bAnswering = false;
-    ShowWindow(window, SW_HIDE);
-    // The keyboard goes back at once: the desktop is asked for that window, which the
-    // toolkit may already take for the active one (a window manager left to itself gives
-    // the keyboard to a window of its own choice: xfwm4 the trading screen beneath the
-    // dialog a box answered, awesome a window of its own, herbstluftwm the next notice),
-    // and the field in it gets it. A window a modal run disabled takes no keyboard: the
-    // run's question keeps it.
-    if (back && back != window && IsWindowVisible(back) && IsWindowEnabled(back)) SetActiveWindow(back);
+    // The keyboard goes back at once, as the notice goes: the desktop is asked for that
+    // window, which the toolkit may already take for the active one (a window manager left
+    // to itself gives the keyboard to a window of its own choice: xfwm4 the trading screen
+    // beneath the dialog a box answered, awesome a window of its own, herbstluftwm the next
+    // notice), and the field in it gets it. A window a modal run disabled takes no
+    // keyboard: the run's question keeps it.
+    HideActivating(window, back);
     if (active) m_Dialog.RestoreFocus();
 }
 

@@ -1,6 +1,6 @@
-// Journeys of the boxes a dialog raises, under every window manager, worked only through
-// the X server: the box comes in front of the dialog that raised it with the keyboard, as a
-// window of it on the desktop; Enter or Esc closes it and presses nothing in the dialog,
+// Journeys of the boxes a dialog raises, under every window manager and awesome, worked only
+// through the X server: the box comes in front of the dialog that raised it with the keyboard,
+// as a window of it on the desktop; Enter or Esc closes it and presses nothing in the dialog,
 // which has the keyboard again.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -131,6 +131,10 @@ TEST_P(DesktopXBoxes, EachAnswerOfTheTransferComesInFrontOfItAndOnePressSendsOne
 }
 
 INSTANTIATE_TEST_SUITE_P(, DesktopXBoxes, EveryWindowManager(), NameOfParam);
+// And under awesome, which keeps the keyboard in a window of its own where a window it
+// holds for its focused one could not take it (the notices below are not run there yet: a
+// click into the order panel's price left the keyboard in such a window now and then).
+INSTANTIATE_TEST_SUITE_P(Awesome, DesktopXBoxes, ::testing::Values(WindowManager::Awesome), NameOfParam);
 
 // Notices that come by themselves while the trader types into the order panel's price: a
 // trading notice of the broker, then the notice of a fill, each opening above the ones

@@ -68,6 +68,12 @@ constexpr char kKeyboardHeldBack[] = "vxKeyboardHeldBack";
 // The X server's time at which the desktop heard that a window mapped without the
 // keyboard takes it again (its hint given back); -1 until the desktop is told.
 constexpr char kHintBackAt[] = "vxHintBackAt";
+// Marks a top-level window whose WM_PROTOCOLS leave out WM_TAKE_FOCUS (LeaveTakeFocusOut).
+constexpr char kTakeFocusLeftOut[] = "vxTakeFocusLeftOut";
+// Marks a top-level window the window manager has put WM_STATE on since the program showed
+// it: the window manager has read its hints (it reads them as it maps a window, then says
+// so), and the ones it holds back may come back.
+constexpr char kHintsTakenIn[] = "vxHintsTakenIn";
 
 // The window activated before the desktop showed it and the window the keyboard went to
 // since. Once the desktop showed the first and the second was given the keyboard back,
@@ -138,6 +144,30 @@ void Ask(QWidget& frame, xcb_timestamp_t time, bool traders = false);
 // Gives a window mapped without the keyboard its own hint back.
 void GiveKeyboardHintBack(QWidget& frame);
 
+// Leaves WM_TAKE_FOCUS out of the protocols of a window held back from the keyboard where
+// the window manager would give it the keyboard for listing it: such a window takes the
+// keyboard in no way until its hints come back.
+void LeaveTakeFocusOut(QWidget& frame) {
+    if (!ManagerFocusesEveryWindowThatMayTakeTheKeyboard()) return;
+    frame.setProperty(kTakeFocusLeftOut, true);
+    ListTakeFocus(frame, false);
+}
+
+// Lists WM_TAKE_FOCUS again for a window that takes the keyboard.
+void ListTakeFocusAgain(QWidget& frame) {
+    if (!frame.property(kTakeFocusLeftOut).toBool() || (frame.windowFlags() & Qt::WindowDoesNotAcceptFocus)) return;
+    frame.setProperty(kTakeFocusLeftOut, QVariant());
+    ListTakeFocus(frame, true);
+}
+
+// Whether a window held back from the keyboard may have its hints back: the window manager
+// has read them as it mapped the window, where it would give the keyboard to a window
+// listing WM_TAKE_FOCUS (given back before, they would be what it read).
+bool HintsTakenIn(const QWidget& frame) {
+    return !frame.property(kTakeFocusLeftOut).toBool() || (frame.windowFlags() & Qt::WindowDoesNotAcceptFocus) ||
+           frame.property(kHintsTakenIn).toBool();
+}
+
 // The window manager answered a change the program made by moving the keyboard as it
 // chose, in an event of the time given (XCB_CURRENT_TIME: the X server's time now).
 void AskOnceMore(xcb_timestamp_t time) {
@@ -206,6 +236,7 @@ public:
             const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
             NoteHintBack(*change);
             if (change->atom == m_ActiveWindow) NoteActiveWindow(*change);
+            if (change->atom == m_WmState) NoteHintsTakenIn(*change);
             const QPointer<QWidget> closed = g_asked.closed;
             if (change->atom != m_WmState || !closed || change->window != closed->internalWinId()) return false;
             if (!closed->isVisible()) AskOnceMore(XCB_CURRENT_TIME);
@@ -308,6 +339,7 @@ private:
                                         : xcb_window_t{XCB_WINDOW_NONE};
         std::free(reply);
         QWidget* top = active != XCB_WINDOW_NONE ? TopLevelOf(active) : nullptr;
+        if (top && g_askedToActivate == top) TakeTheKeyboardNamedActive(connection, *top, active, change.time);
         if (!top || !top->isVisible() || g_askedToActivate == top) return;
         if (!AskedWhileHintHeldBack(*top, change.time) && g_raisedWithoutKeyboard != top) return;
         TellWhereTheKeyboardIs(connection, *top, XCB_CURRENT_TIME);
@@ -341,6 +373,53 @@ private:
         if (top.property(kKeyboardHeldBack).toBool() || time == XCB_CURRENT_TIME || g_lastHintBackAt == 0) return false;
         const qint64 back = top.property(kHintBackAt).toLongLong();
         return back > 0 && !TimeBefore(time, static_cast<xcb_timestamp_t>(back)) && !TimeBefore(g_lastHintBackAt, time);
+    }
+
+    // The window manager put WM_STATE on a window of the program (it maps it, or has mapped
+    // it): it has read its hints. Hints held back of a window the desktop shows come back.
+    void NoteHintsTakenIn(const xcb_property_notify_event_t& change) {
+        QWidget* top = change.state == XCB_PROPERTY_NEW_VALUE ? TopLevelOf(change.window) : nullptr;
+        xcb_connection_t* connection = X11Connection();
+        if (!top || !top->isVisible() || !connection) return;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, change.window, m_WmState, m_WmState, 0, 1), nullptr);
+        constexpr std::uint32_t kNormal = 1, kIconic = 3;
+        const std::uint32_t state = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4
+                                        ? *static_cast<const std::uint32_t*>(xcb_get_property_value(reply))
+                                        : 0;
+        std::free(reply);
+        if (state != kNormal && state != kIconic) return;  // withdrawn: the word of an earlier hide
+        top->setProperty(kHintsTakenIn, true);
+        if (top->property(kTakeFocusLeftOut).toBool() && ShownByTheDesktop(*top) && !g_held.holding && g_raisedWithoutKeyboard != top)
+            GiveKeyboardHintBack(*top);
+    }
+
+    // The window manager names the window the program asked for its active one (`active`,
+    // EWMH's _NET_ACTIVE_WINDOW) while the window takes the keyboard and the X server's
+    // keyboard is in a window the program did not make: the window manager took the window
+    // for its focused one at a moment it could not give it the keyboard (awesome: as its
+    // hint said it takes none, or before awesome had put it among the windows it shows) and
+    // put the X server's keyboard into a window of its own in its place. Such a window
+    // manager answers no later request to activate it (awesome: the keys typed after an
+    // unlock, or after the log-in, went nowhere). The window takes the keyboard itself, as
+    // ICCCM lets a window the window manager has given the keyboard do, with the time of the
+    // window manager's word: the X server refuses the move when the keyboard moved after
+    // that (the trader clicked another program). None and the pointer's root are no window
+    // manager's keeping of the keyboard.
+    static void TakeTheKeyboardNamedActive(xcb_connection_t* connection, QWidget& top, xcb_window_t active,
+                                           xcb_timestamp_t time) {
+        const auto window = static_cast<xcb_window_t>(top.internalWinId());
+        if (!window || active != window || !top.isVisible() || top.property(kKeyboardHeldBack).toBool() ||
+            (top.windowFlags() & Qt::WindowDoesNotAcceptFocus) || BlockingDialogFrame(&top))
+            return;
+        xcb_get_input_focus_reply_t* now = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        const xcb_window_t focus = now ? now->focus : xcb_window_t{XCB_WINDOW_NONE};
+        std::free(now);
+        const xcb_setup_t* setup = xcb_get_setup(connection);
+        const bool ours = (focus & ~setup->resource_id_mask) == setup->resource_id_base;
+        if (focus == XCB_WINDOW_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || ours) return;
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, time);
+        xcb_flush(connection);
     }
 
     // The desktop hears that a window's hint was given back.
@@ -382,14 +461,9 @@ void GiveKeyboardHintBack(QWidget& frame) {
     if (xcb_connection_t* connection = X11Connection(); connection && frame.internalWinId())
         SetInputHint(connection, static_cast<xcb_window_t>(frame.internalWinId()),
                      !(frame.windowFlags() & Qt::WindowDoesNotAcceptFocus));
-}
-
-xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
-    const auto length = static_cast<std::uint16_t>(std::strlen(name));
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, length, name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
+    // WM_TAKE_FOCUS comes back after the hint: the window manager does not find the window
+    // listing it while its hint still says it takes no keyboard (see LeaveTakeFocusOut).
+    ListTakeFocusAgain(frame);
 }
 
 // Tells the window manager that the trader's last input went to the window (EWMH's
@@ -474,6 +548,19 @@ void AskDesktopToActivate(QWidget& frame) { Ask(frame, XCB_CURRENT_TIME); }
 
 void NoteTradersGesture() { g_gestureAnswered = false; }
 
+void HandKeyboardOver(QWidget& from, QWidget& to) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !from.internalWinId() || !to.internalWinId() || !to.isVisible() || !ShownByTheDesktop(to)) return;
+    xcb_get_input_focus_reply_t* now = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const bool has = now && now->focus == static_cast<xcb_window_t>(from.internalWinId());
+    std::free(now);
+    if (!has) return;
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    ServerTimeNow(time);
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(to.internalWinId()), time);
+    xcb_flush(connection);
+}
+
 void MapWithoutKeyboard(QWidget& frame, bool without) {
     xcb_connection_t* connection = X11Connection();
     if (!connection) return;
@@ -483,6 +570,7 @@ void MapWithoutKeyboard(QWidget& frame, bool without) {
     }
     frame.setProperty(kKeyboardHeldBack, true);
     SetInputHint(connection, static_cast<xcb_window_t>(frame.winId()), false);
+    LeaveTakeFocusOut(frame);
 }
 
 namespace {
@@ -591,6 +679,7 @@ void RaiseHeldBack(xcb_connection_t* connection, QWidget& frame) {
     const auto window = static_cast<xcb_window_t>(frame.internalWinId());
     if (!frame.property(kKeyboardHeldBack).toBool()) SetInputHint(connection, window, false);
     frame.setProperty(kKeyboardHeldBack, true);
+    LeaveTakeFocusOut(frame);
     g_raisedWithoutKeyboard = &frame;
     const QPointer<QWidget> raised = &frame;
     QTimer::singleShot(kRaiseHintHeldMs, QCoreApplication::instance(), [raised] {
@@ -630,12 +719,17 @@ void RaiseShownWithoutKeyboard(QWidget& frame) {
 void NoteShownByProgram(QWidget& frame) {
     InstallActivationFilterOnce();
     frame.setProperty(kAwaitingExposure, true);
+    frame.setProperty(kHintsTakenIn, QVariant());
     if (g_asked.closed == &frame) g_asked.closed = nullptr;  // shown again: it was not closed
     if (g_awaited.frame == &frame) g_awaited = {};  // it was hidden: what it awaited is over
 }
 
 void NoteActivation(QWidget& frame) {
     InstallActivationFilterOnce();
+    // The window manager may give it the keyboard now: one whose hint still says it takes
+    // none takes it when the window manager tells it to (WM_TAKE_FOCUS, answered by
+    // CAwaitedFocusFilter for the window the program asked to be the active one).
+    ListTakeFocusAgain(frame);
     EndHeldActivation(false);  // the program activates a window now
     g_askedToActivate = &frame;
     if (!ShownByTheDesktop(frame)) {
@@ -685,7 +779,7 @@ void ActivateOnceShown(QWindow* window) {
             raised = connection && CoveredByAnotherNotice(connection, *top);
             if (raised) RaiseHeldBack(connection, *top);
         }
-        if (!g_held.holding && !raised) GiveKeyboardHintBack(*top);
+        if (!g_held.holding && !raised && HintsTakenIn(*top)) GiveKeyboardHintBack(*top);
         KeepOwnedAboveOnceShown(*top);
     }
     if (g_held.holding) {

@@ -685,11 +685,9 @@ INT_PTR CDialogImplRoot::DoModalImpl(int idd, HWND parent, LPARAM initParam) {
     RunModalLoopUntil([this, dlg] { return m_bEnded || !IsWindow(dlg); }, -1);
     INT_PTR result = m_bEnded ? m_nResult : IDCANCEL;
     PopModalDialog(dlg);
-    if (IsWindow(dlg)) ShowWindow(dlg, SW_HIDE);
-    if (disabled && IsWindow(owner)) {
-        EnableWindow(owner, TRUE);
-        SetActiveWindow(owner);
-    }
+    // The owner is enabled again before the dialog goes, and takes the keyboard from it.
+    if (disabled && IsWindow(owner)) EnableWindow(owner, TRUE);
+    if (IsWindow(dlg)) HideActivating(dlg, disabled && IsWindow(owner) ? owner : 0);
     if (IsWindow(dlg)) Platform::DestroyWindow(dlg);
     m_bModal = false;
     return result;

@@ -442,6 +442,25 @@ void NoteShownByProgram(QWidget& frame);
 // user time of 0 notwithstanding). Once the desktop shows the window its own hint comes
 // back, so that the trader can still reach it (a click, the window manager's keys).
 void MapWithoutKeyboard(QWidget& frame, bool without);
+// An X atom by name (DesktopTakeFocus.cpp); XCB_ATOM_NONE when the X server does not answer.
+std::uint32_t InternAtom(xcb_connection_t* connection, const char* name);
+// Lists ICCCM's WM_TAKE_FOCUS in the top-level window's WM_PROTOCOLS, or leaves it out.
+void ListTakeFocus(QWidget& frame, bool listed);
+// Whether the window manager gives the keyboard, as it maps or activates a window, to every
+// window that may take it, whatever its hint says: awesome's stock rules take a window whose
+// hint says it takes no keyboard but that lists WM_TAKE_FOCUS for one that takes it when told
+// to, and move the X server's keyboard into a window of awesome's own as they tell it. Once
+// awesome holds such a window for its focused one, it answers no later request to activate it,
+// its hint given back or not: after an unlock the X server's keyboard stayed in awesome's
+// window while awesome named the dialog that had it before the lock the active one (the keys
+// typed were lost), or left the dialog for that window a moment after the program had given it
+// the keyboard. There a window shown without the keyboard lists no WM_TAKE_FOCUS (awesome
+// takes it for one that takes no keyboard, and leaves it be) until its hint comes back, once
+// awesome has mapped it, or the program activates it. Not so under every window manager: i3
+// reads the list only as it maps a window, and gives one it read without WM_TAKE_FOCUS the X
+// server's keyboard whenever it activates it, its hint notwithstanding, as it does when a
+// notice is brought forward (RaiseShownWithoutKeyboard).
+bool ManagerFocusesEveryWindowThatMayTakeTheKeyboard();
 // Brings a top-level window shown without activation in front of the program's other
 // windows where the window manager left it beneath one (at once, or once the desktop shows
 // it), without giving it the keyboard: a window manager that takes the raise for a request
@@ -458,6 +477,18 @@ void RaiseShownWithoutKeyboard(QWidget& frame);
 // back from the task bar, or started the program again), which a window manager that keeps
 // applications from moving the keyboard (herbstluftwm) would otherwise refuse.
 void AskDesktopToActivate(QWidget& frame);
+// The X server's keyboard goes from a top-level window the program is about to hide to
+// the window it activates in its place, when the first has it (as ICCCM lets a window with
+// the keyboard move it among the program's windows), before the window manager hears of
+// the hide. A window manager that withdraws the window with the keyboard moves it as it
+// chooses meanwhile, and takes the toolkit's own move of it that comes after the hide
+// (to the window that owns the hidden one, without asking the window manager) for its own
+// next step: awesome then left the X server's keyboard in a window of its own, while it
+// named the owner the active window and answered no request to activate it again (the
+// keys typed into the dialog a box answered were lost, clicks into it brought nothing
+// back). The activation follows the hide: a window manager that raises a window as it
+// activates it would put it above the windows it owns still on the screen.
+void HandKeyboardOver(QWidget& from, QWidget& to);
 void NoteTradersGesture();
 // The X server's time now (DesktopTime.cpp); false off X11 or when the server did not
 // answer.

@@ -1261,6 +1261,14 @@ HWND SetActiveWindow(HWND hwnd) {
     return old;
 }
 
+void HideActivating(HWND hwnd, HWND next) {
+    WindowData* d = Data(hwnd);
+    WindowData* n = next && next != hwnd && IsWindowVisible(next) && IsWindowEnabled(next) ? Data(GetAncestor(next, GA_ROOT)) : nullptr;
+    if (d && d->frame && d->frame->isWindow() && n && n->frame && n->hwnd != hwnd) HandKeyboardOver(*d->frame, *n->frame);
+    ShowWindow(hwnd, SW_HIDE);
+    if (n && IsWindowVisible(next)) SetActiveWindow(next);
+}
+
 void SetActiveWindowOnceShown(HWND hwnd) {
     WindowData* d = Data(GetAncestor(hwnd, GA_ROOT));
     if (d && d->frame && !HoldActivationUntilAllShown(*d->frame)) ActivateNow(*d);

@@ -170,6 +170,12 @@ HWND SetActiveWindow(HWND hwnd);
 // shown; after at most 1.5 s when one never comes; not at all when the trader clicked or
 // typed in another window meanwhile, or the program activated another one.
 void SetActiveWindowOnceShown(HWND hwnd);
+// Hides a top-level window and activates `next` in its place (a box answered, the dialog
+// that raised it). The X server's keyboard comes to `next` while the window is still on
+// the screen: the window manager never finds it in a window it withdraws, which it would
+// answer by moving the keyboard where it chose (awesome: into a window of its own, while
+// taking `next` for the active one). Only hidden when `next` is null, hidden or disabled.
+void HideActivating(HWND hwnd, HWND next);
 // Brings a shown top-level window that does not take the keyboard now (a notice) in front
 // of the program's other windows, where the window manager placed it beneath one; the
 // keyboard stays where it is.
