@@ -637,16 +637,26 @@ xcb_window_t FrameOf(xcb_connection_t* connection, xcb_window_t window) {
     }
 }
 
+// Whether the program put `other` on top before `frame` (a notice older than it).
+bool BroughtForwardBefore(const QWidget& other, const QWidget& frame) {
+    const WindowData* o = DataOfWidget(&other);
+    const WindowData* d = DataOfWidget(&frame);
+    return o && d && o->stackedAt < d->stackedAt;
+}
+
 // Whether another window of the program shown without the keyboard (a notice) lies above
 // the window on the screen, as the X server stacks the frames that hold them (window
 // managers do not all write their own list of the stacking bottom first). The window it
 // belongs to is none: the window manager keeps it above that one itself, once it has
-// taken a restack of them both in.
+// taken a restack of them both in. Nor is a notice the program brought forward after this
+// window: a notice shown first that the desktop shows only after a newer one (a loaded
+// desktop) stays beneath that one.
 bool CoveredByAnotherNotice(xcb_connection_t* connection, const QWidget& frame) {
     std::vector<xcb_window_t> notices;
     for (QWidget* other : QApplication::topLevelWidgets())
         if (other != &frame && other->isVisible() && other->internalWinId() &&
-            other->testAttribute(Qt::WA_ShowWithoutActivating) && !other->isActiveWindow() && !BelongsTo(frame, *other))
+            other->testAttribute(Qt::WA_ShowWithoutActivating) && !other->isActiveWindow() && !BelongsTo(frame, *other) &&
+            BroughtForwardBefore(*other, frame))
             notices.push_back(FrameOf(connection, static_cast<xcb_window_t>(other->internalWinId())));
     if (notices.empty()) return false;
     const xcb_window_t own = FrameOf(connection, static_cast<xcb_window_t>(frame.internalWinId()));

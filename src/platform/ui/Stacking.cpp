@@ -50,8 +50,10 @@ void RaiseInOrder(const std::vector<HWND>& windows) {
 void RaiseOnDesktop(WindowData& d) {
     if (!IsShownTopLevel(&d)) return;
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) d.frame->raise();
-    d.stackedAt = ++g_lastStacked;
+    NoteOnTop(d);
 }
+
+void NoteOnTop(WindowData& d) { d.stackedAt = ++g_lastStacked; }
 
 void KeepStacking(HWND hwnd) {
     WindowData* d = Data(hwnd);

@@ -415,6 +415,10 @@ void KeepSentKeysToTheirWindow();
 // windows of its owner that do (a box waiting for an answer).
 void RaiseOnDesktop(WindowData& d);
 void KeepStacking(HWND hwnd);
+// Notes the window as put on top where the program brings it forward by other means (a
+// notice raised without the keyboard): the windows it is noted above are the ones it
+// comes over.
+void NoteOnTop(WindowData& d);
 // The shown top-level windows bottom first, in the order the layer put them on top.
 std::vector<HWND> NotedStacking();
 // A window activated before the desktop showed it (DesktopActivation.cpp) gets the

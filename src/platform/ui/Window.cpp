@@ -1277,6 +1277,7 @@ void SetActiveWindowOnceShown(HWND hwnd) {
 void BringForwardWithoutKeyboard(HWND hwnd) {
     WindowData* d = Data(hwnd);
     if (!d || !d->frame || !d->frame->isWindow() || !d->frame->isVisible()) return;
+    NoteOnTop(*d);
     RaiseShownWithoutKeyboard(*d->frame);
 }
 

@@ -9,7 +9,8 @@
 // typed in between; a window the trader chose (a title-bar click) keeps the keyboard.
 // Windows given back together are activated once the window manager has mapped them all,
 // so it hears nothing of the program after the activation that could move the keyboard.
-// Skipped only when no X server can be started.
+// Notices shown without the keyboard stay stacked newest on top, in whatever order the
+// window manager maps them. Skipped only when no X server can be started.
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -145,6 +146,25 @@ public:
         for (const auto& [what, window] : m_heard)
             if (const auto name = names.find(window); name != names.end()) heard += what + " " + name->second + " ";
         return heard;
+    }
+    // Puts the window on top of the others.
+    void Raise(xcb_window_t window) {
+        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        Sync();
+    }
+    // Whether the X server stacks `upper` above `lower` (windows this window manager does
+    // not frame), once it has carried out what the program asked of it so far.
+    bool Above(xcb_window_t upper, xcb_window_t lower) {
+        Poll();
+        Sync();
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr), &std::free);
+        if (!tree) return false;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const xcb_window_t* end = children + xcb_query_tree_children_length(tree.get());
+        const xcb_window_t* up = std::find(children, end, upper);
+        return up != end && std::find(children, up, lower) != up;
     }
     void Withdraw(xcb_window_t window) {
         const std::uint32_t withdrawn[2] = {0, XCB_NONE};
@@ -388,6 +408,41 @@ TEST_F(DesktopWindowsGivenBack, TheWindowThatHadTheKeyboardIsActivatedOnceAllAre
     EXPECT_NE(heard.rfind("raise panel", activation), std::string::npos) << "the panel was not raised before: " << heard;
     for (const char* after : {"screen", "panel", "hint dialog"})
         EXPECT_EQ(heard.find(after, activation), std::string::npos) << after << " after the activation: " << heard;
+}
+
+using DesktopNoticesStacked = OnTheDesktop<bool>;
+
+// Two notices of the screen shown one after the other without the keyboard, each brought
+// forward over the ones before it, on a loaded desktop whose window manager maps the newer
+// first: the older one, on the screen only after it, stays beneath it (it came over the
+// newer one, whose button the trader then could not click). Brought forward again (a new
+// message in it), the older one comes over the newer.
+TEST_F(DesktopNoticesStacked, ANoticeTheWindowManagerMapsAfterANewerOneStaysBeneathIt) {
+    ASSERT_TRUE(screen.Create(0, CRect(0, 0, 600, 400), "screen", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    ASSERT_TRUE(ActivatedOnScreen(screen));
+    CRecorderWindow& older = box;
+    CRecorderWindow& newer = panel;
+    ASSERT_TRUE(older.Create(screen, CRect(100, 100, 400, 300), "older", WS_POPUP | WS_CAPTION));
+    ASSERT_TRUE(newer.Create(screen, CRect(150, 150, 450, 350), "newer", WS_POPUP | WS_CAPTION));
+    CWindowManager manager;
+    manager.Manage();
+    for (HWND notice : {older.m_hWnd, newer.m_hWnd}) {
+        ShowWindow(notice, SW_SHOWNA);
+        BringForwardWithoutKeyboard(notice);
+    }
+    // The window manager maps the newer one on top of the others and shows it first.
+    ASSERT_TRUE(Testing::PumpUntil([&] { return manager.Map(X(newer)); })) << "the program did not ask to map the newer notice";
+    manager.Raise(X(newer));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Testing::ShownByDesktop(newer); }));
+    ASSERT_TRUE(manager.Settle(X(screen))) << "the program did not hear the desktop";
+    ASSERT_TRUE(manager.Map(X(older))) << "the program did not ask to map the older notice";
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Testing::ShownByDesktop(older) && Testing::ShownByDesktop(newer); }));
+    ASSERT_TRUE(manager.Settle(X(screen))) << "the program did not hear the desktop";
+    EXPECT_TRUE(manager.Above(X(newer), X(older))) << "the older notice came over the newer one";
+
+    BringForwardWithoutKeyboard(older);
+    ASSERT_TRUE(manager.Settle(X(screen))) << "the program did not hear the desktop";
+    EXPECT_TRUE(manager.Above(X(older), X(newer))) << "the older notice, brought forward, stayed beneath the newer one";
 }
 
 }  // namespace
