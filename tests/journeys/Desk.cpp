@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <sstream>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "ShippedCalendar.h"
 #include "ShippedFiles.h"
 #include "SoundRecorder.h"
+#include "TestSupport.h"
 #include "Trader.h"
 #include "app/shell/TerminalInstance.h"
 #include "app/shell/TerminalProcess.h"
@@ -311,15 +313,23 @@ bool Desk::TraderProcess::EndsWithin(int milliseconds) {
 }
 
 Desk::CommandOutput Desk::StartAgain(int timeoutSeconds) const {
-    CommandOutput out;
-    FILE* started =
-        ::popen(("timeout " + std::to_string(timeoutSeconds) + " '" + program_ + "/vxterminal' 2>&1").c_str(), "r");
-    if (!started) return out;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, started)) out.text += buffer;
-    const int status = ::pclose(started);
-    if (WIFEXITED(status)) out.status = WEXITSTATUS(status);
-    return out;
+    // The second start runs beside this terminal, which goes on with its events while it
+    // waits, as a terminal does while the trader starts another: a step it has still to
+    // take (listening for later starts once it took its folder a moment ago) is taken.
+    const std::string command = "timeout " + std::to_string(timeoutSeconds) + " '" + program_ + "/vxterminal' 2>&1";
+    std::future<CommandOutput> second = std::async(std::launch::async, [command] {
+        CommandOutput out;
+        FILE* started = ::popen(command.c_str(), "r");
+        if (!started) return out;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, started)) out.text += buffer;
+        const int status = ::pclose(started);
+        if (WIFEXITED(status)) out.status = WEXITSTATUS(status);
+        return out;
+    });
+    Platform::Testing::PumpUntil([&] { return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                 (timeoutSeconds + 5) * 1000);
+    return second.get();
 }
 
 Desk::CommandOutput Desk::Install() {

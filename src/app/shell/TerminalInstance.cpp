@@ -20,6 +20,7 @@
 
 #include "app/shell/MainFrame.h"
 #include "app/shell/VxManager.h"
+#include "dialogs/DialogSettlementInfo.h"
 #include "log/Logger.h"
 #include "login/DialogLogin.h"
 #include "platform/SystemErrorText.h"
@@ -333,9 +334,14 @@ void BringTerminalForward(CVxManager& manager) {
         // frame stays as that window keeps it.
     } else if (target) {
         ShowWindow(target, IsIconic(target) ? SW_RESTORE : SW_SHOWNORMAL);  // from an icon too
+    } else if (manager.m_pDlgSettlementInfo && manager.m_pDlgSettlementInfo->IsWindow() &&
+               IsWindowVisible(manager.m_pDlgSettlementInfo->m_hWnd)) {
+        // Logged in, the trading screen not open yet: the day's statement waits for its
+        // answer, and comes forward whatever else shows beside it (the log-in's notices).
+        target = manager.m_pDlgSettlementInfo->m_hWnd;
     } else {
-        // Logged in, the trading screen not open yet (the day's statement waits for its
-        // answer): the window the trader works in comes forward.
+        // Logged in, the trading screen not open yet, no statement shown (it is still
+        // asked for): the window the trader works in comes forward.
         for (HWND window : GetChildWindows(GetDesktopWindow()))
             if (IsWindowVisible(window) && IsWindowEnabled(window)) {
                 target = window;
