@@ -61,6 +61,12 @@ XDesktop::XDesktop() : connection_(xcb_connect(nullptr, nullptr)) {
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &events);
+    // No key repeats by itself: a hand's key lasts from its press to its release as sent,
+    // which on a loaded machine may come later than the repeat's delay, where the server
+    // would have typed the key again (a BackSpace emptying a field). A key a hand holds
+    // is not pressed in these journeys.
+    const std::uint32_t noRepeat = XCB_AUTO_REPEAT_MODE_OFF;
+    xcb_change_keyboard_control(connection_, XCB_KB_AUTO_REPEAT_MODE, &noRepeat);
     Sync();
 }
 
