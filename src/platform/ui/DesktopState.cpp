@@ -257,6 +257,7 @@ void PlacedWhileAway(WindowData& d, const QRect& asked) {
     if (asked.topLeft() != before.topLeft()) {
         d.desk.normalPlace.moveTopLeft(asked.topLeft());
         d.desk.normalPixels.reset();
+        d.desk.placedWhileAway = true;
     }
 }
 
@@ -274,6 +275,7 @@ void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
         // the place of the window itself, which it keeps, not that of its frame), or where
         // the program placed it, within the work area of its screen.
         const bool back = d.desk.putAway || d.desk.movedWhileHidden;
+        const bool placedAnew = d.desk.placedWhileAway;
         const QRect place = back && d.desk.normalPlace.isValid() ? d.desk.normalPlace : f->geometry();
         const std::optional<QPoint> pixels = d.desk.normalPixels;
         const QRect fitted = FittedPlace(d, place);
@@ -281,14 +283,18 @@ void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
             const Fitting fitting(d);
             SetFrameGeometry(d, fitted);
         }
-        if (d.desk.putAway) {
-            // Given back where it was, it goes to the very pixel it had.
+        // Given back where it was, it goes to the very pixel it had, also where the window
+        // manager maps it elsewhere. Placed anew while away, it is not moved once mapped: a
+        // window manager may map it a few pixels off the place asked (fvwm: lower), and a
+        // move then would take it from under the pointer, where a desktop whose keyboard
+        // follows the pointer would give the keyboard to the window now beneath it.
+        if (d.desk.putAway && !placedAnew) {
             d.desk.placeOnceShown = fitted;
             d.desk.pixelsOnceShown = fitted.topLeft() == place.topLeft() ? pixels : std::nullopt;
         }
         d.desk.fitOnceFramed = FrameOf(d).isNull() && !(f->windowFlags() & Qt::FramelessWindowHint);
     }
-    d.desk.putAway = d.desk.movedWhileHidden = false;
+    d.desk.putAway = d.desk.movedWhileHidden = d.desk.placedWhileAway = false;
     d.desk.normalPixels.reset();
     NoteNormalPlace(d);  // placed by the program while hidden
     d.desk.changing = true;

@@ -101,6 +101,10 @@ struct DesktopState {
     // that frames it at that place (i3 puts its frame's corner there) has it moved there.
     QRect placeOnceShown;
     std::optional<QPoint> pixelsOnceShown;
+    // The program gave the window a place of its own while it was put away (a box centred
+    // anew on the dialog that raised it): it goes there as it is mapped, and stays where the
+    // window manager maps it, as a window shown for the first time does.
+    bool placedWhileAway = false;
     // Hid itself as the desktop minimised it (into the tray): the toolkit holds it
     // minimised until it is shown again, but it reads as not minimised (IsIconic).
     bool hiddenMinimised = false;

@@ -6,7 +6,9 @@
 // (_NET_FRAME_EXTENTS). The window the program placed by its frame's corner before it was
 // framed (the toolkit then gives it north-west gravity) is let go where its frame was as it
 // is hidden, as awesome does; shown again, it is first mapped there. The program asks for
-// its place back then, as the frame's corner. Skipped only when no X server can be started.
+// its place back then, as the frame's corner. A window the program placed anew while it
+// was hidden (a box centred again on the dialog that raised it) is mapped there once, and
+// stays where the window manager mapped it. Skipped only when no X server can be started.
 #include <xcb/xcb.h>
 
 #include <QElapsedTimer>
@@ -221,6 +223,42 @@ TEST(DesktopPlaceBack, AWindowPlacedByItsFrameComesBackWhereItWasUnderAWindowMan
     }
     dialog.DestroyWindow();
     screen.DestroyWindow();
+    Testing::Pump();
+}
+
+// A box shown, hidden, placed anew while hidden and shown again is mapped where the window
+// manager maps it (this one: lower by its title bar, as fvwm maps a window a few pixels
+// below the place asked) and never moved after: a move once mapped would take it from
+// under the pointer, and a desktop whose keyboard follows the pointer would give the
+// keyboard to the window beneath it.
+TEST(DesktopPlaceBack, ABoxPlacedAnewWhileHiddenIsMappedWhereItIsShownAndNeverMovedAfter) {
+    if (CXvfbEnvironment::display.empty()) GTEST_SKIP() << CXvfbEnvironment::why;
+    CRecorderWindow box;
+    ASSERT_TRUE(box.Create(0, CRect(300, 200, 500, 300), "box", WS_POPUP | WS_CAPTION));
+    CFramingWindowManager manager;
+    ShowWindow(box, SW_SHOWNA);
+    ASSERT_TRUE(AnswerUntil(manager, true, [&] { return Testing::ShownByDesktop(box); })) << "the box did not show";
+    ShowWindow(box, SW_HIDE);
+    ASSERT_TRUE(AnswerUntil(manager, true, [&] { return !IsWindowVisible(box); }));
+    Testing::Pump();
+    constexpr int kNewX = 340, kNewY = 260;
+    SetWindowPos(box, 0, kNewX, kNewY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(box, SW_SHOWNA);
+    ASSERT_TRUE(AnswerUntil(manager, true, [&] { return Testing::ShownByDesktop(box); })) << "the box did not show again";
+    // Where this window manager maps a window placed by its own corner.
+    const int mappedX = kNewX + kBorder, mappedY = kNewY + kTitleBar;
+    int x = 0, y = 0;
+    bool moved = false;
+    QElapsedTimer shown;
+    shown.start();
+    // Longer than the program waits for a window manager's answer to what it asked.
+    ASSERT_TRUE(AnswerUntil(manager, true, [&] {
+        if (!manager.Where(X(box), x, y)) return false;
+        moved = moved || x != mappedX || y != mappedY;
+        return moved || shown.elapsed() > 800;
+    }));
+    EXPECT_FALSE(moved) << "the box was mapped at " << mappedX << "," << mappedY << ", then moved to " << x << "," << y;
+    box.DestroyWindow();
     Testing::Pump();
 }
 
