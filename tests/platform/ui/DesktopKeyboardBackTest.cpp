@@ -9,6 +9,8 @@
 // typed in between; a window the trader chose (a title-bar click) keeps the keyboard.
 // Windows given back together are activated once the window manager has mapped them all,
 // so it hears nothing of the program after the activation that could move the keyboard.
+// A key another program sends reaches the window it was sent to only while the X server's
+// keyboard is in it, even when the program reads it with the move of the keyboard.
 // Notices shown without the keyboard stay stacked newest on top, in whatever order the
 // window manager maps them. Skipped only when no X server can be started.
 #include <X11/keysym.h>
@@ -175,6 +177,20 @@ public:
         const xcb_keycode_t code = KeyCode(symbol);
         xcb_test_fake_input(m_connection, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        Sync();
+    }
+    // Sends the window a key pressed and released, as another program does (XSendEvent).
+    void SendKey(xcb_window_t window, xcb_keysym_t symbol) {
+        for (const std::uint8_t type : {std::uint8_t{XCB_KEY_PRESS}, std::uint8_t{XCB_KEY_RELEASE}}) {
+            xcb_key_press_event_t key{};
+            key.response_type = type;
+            key.detail = KeyCode(symbol);
+            key.root = m_root;
+            key.event = window;
+            key.same_screen = 1;
+            xcb_send_event(m_connection, 0, window, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                           reinterpret_cast<const char*>(&key));
+        }
         Sync();
     }
     // Writes the mark on the program's window and waits until the program heard it.
@@ -444,6 +460,40 @@ TEST_F(DesktopNoticesStacked, ANoticeTheWindowManagerMapsAfterANewerOneStaysBene
     ASSERT_TRUE(manager.Settle(X(screen))) << "the program did not hear the desktop";
     EXPECT_TRUE(manager.Above(X(older), X(newer))) << "the older notice, brought forward, stayed beneath the newer one";
 }
+
+struct SentCase {
+    const char* name;
+    bool toTheBox;  // the key is sent to the box that has just taken the keyboard, else to the screen it left
+};
+
+using DesktopSentKeys = OnTheDesktop<SentCase>;
+
+// Another program sends a key to a window of the program just as the keyboard went from the
+// screen to a box over it: the program reads the key with the move of the keyboard, before
+// it has handled that move. A key sent to the box that has the keyboard reaches the box; one
+// sent to the screen that no longer has it reaches no window, the box least of all (a
+// Return sent to the hidden trading screen is no password tried in the lock box).
+TEST_P(DesktopSentKeys, ASentKeyReachesTheWindowItWasSentToOnlyWhenTheKeyboardIsInIt) {
+    const SentCase& c = GetParam();
+    ASSERT_TRUE(screen.Create(0, CRect(0, 0, 600, 400), "screen", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    ASSERT_TRUE(box.Create(screen, CRect(100, 100, 400, 300), "box", WS_POPUP | WS_CAPTION));
+    ShowWindow(box, SW_SHOWNA);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Testing::ShownByDesktop(screen) && Testing::ShownByDesktop(box); }));
+    CWindowManager manager;
+    manager.GiveKeyboard(X(screen));
+    ASSERT_TRUE(Testing::PumpUntil(
+        [&] { return QGuiApplication::focusWindow() && QGuiApplication::focusWindow()->winId() == X(screen); }))
+        << "the program did not hear that the screen has the keyboard";
+
+    manager.GiveKeyboard(X(box));
+    manager.SendKey(X(c.toTheBox ? box : screen), XK_Return);
+    ASSERT_TRUE(manager.Settle(X(screen))) << "the program did not hear the desktop";
+    EXPECT_EQ(box.Count(WM_KEYDOWN), c.toTheBox ? 1 : 0) << "the key sent to the " << (c.toTheBox ? "box" : "screen");
+    EXPECT_EQ(screen.Count(WM_KEYDOWN), 0) << "the key sent to the " << (c.toTheBox ? "box" : "screen");
+}
+
+INSTANTIATE_TEST_SUITE_P(, DesktopSentKeys, ::testing::Values(SentCase{"ToTheBoxWithTheKeyboard", true}, SentCase{"ToTheScreenItLeft", false}),
+                         [](const ::testing::TestParamInfo<SentCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace UiTest
