@@ -201,18 +201,24 @@ TEST(DesktopXScreenChange, EveryWindowStaysWithinTheWorkAreaOfAScreenThatShrinks
     }));
 }
 
-// The screen of 1920 by 1080 shows as two monitors side by side, the left one the primary
-// one. The trader drags the trading screen (800 by 600) onto the right monitor and opens
-// 银期转账 there: the lock box opens on that monitor. The right monitor is removed: every
-// window lies within the work area of the left one at once.
-TEST(DesktopXScreenChange, EveryWindowComesOntoTheMonitorLeftWhenOneIsRemoved) {
-    Desk desk(ChangingScreen());
+// The screen of 1920 by 1080 shown as two monitors side by side, the left one the primary
+// one, and the trading screen at 800 by 600, not maximised, as the trader left it.
+void TwoMonitorsSideBySide(Desk& desk) {
     GuideFinished(desk);
     ASSERT_TRUE(desk.ChangeSettings({{"<m_bMaximized>1<", "<m_bMaximized>0<"},
                                      {"<m_MainFrameWidth>1280<", "<m_MainFrameWidth>800<"},
                                      {"<m_MainFrameHeight>800<", "<m_MainFrameHeight>600<"}}));
     for (const char* monitor : {"left 960/254x1080/286+0+0 VNC-0", "right 960/254x1080/286+960+0 none"})
         ASSERT_EQ(std::system(("DISPLAY=" + desk.Display() + " xrandr --setmonitor " + monitor).c_str()), 0);
+}
+
+// The screen of 1920 by 1080 shows as two monitors side by side, the left one the primary
+// one. The trader drags the trading screen (800 by 600) onto the right monitor and opens
+// 银期转账 there: the lock box opens on that monitor. The right monitor is removed: every
+// window lies within the work area of the left one at once.
+TEST(DesktopXScreenChange, EveryWindowComesOntoTheMonitorLeftWhenOneIsRemoved) {
+    Desk desk(ChangingScreen());
+    ASSERT_NO_FATAL_FAILURE(TwoMonitorsSideBySide(desk));
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         XHand hand(trader);
         XDesktop& x = hand.X();
@@ -261,12 +267,7 @@ TEST(DesktopXScreenChange, TheLockBoxKeepsTheKeyboardWhenAMonitorIsRemovedUnderJ
     Desk::Options options = ChangingScreen();
     options.windowManager = WindowManager::Jwm;
     Desk desk(options);
-    GuideFinished(desk);
-    ASSERT_TRUE(desk.ChangeSettings({{"<m_bMaximized>1<", "<m_bMaximized>0<"},
-                                     {"<m_MainFrameWidth>1280<", "<m_MainFrameWidth>800<"},
-                                     {"<m_MainFrameHeight>800<", "<m_MainFrameHeight>600<"}}));
-    for (const char* monitor : {"left 960/254x1080/286+0+0 VNC-0", "right 960/254x1080/286+960+0 none"})
-        ASSERT_EQ(std::system(("DISPLAY=" + desk.Display() + " xrandr --setmonitor " + monitor).c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(TwoMonitorsSideBySide(desk));
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
         XHand hand(trader);
         XDesktop& x = hand.X();
