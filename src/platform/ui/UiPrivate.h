@@ -423,6 +423,10 @@ void KeepStacking(HWND hwnd);
 // notice raised without the keyboard): the windows it is noted above are the ones it
 // comes over.
 void NoteOnTop(WindowData& d);
+// Notes that KeepStacking is about to raise the shown top-level window only to keep it
+// above another (DesktopActivation.cpp): xfwm4 takes the raise of a window for a request
+// to activate it, and gives it the keyboard with the time it carries the raise out.
+void NoteRaisedToKeepStacking(QWidget& frame);
 // The shown top-level windows bottom first, in the order the layer put them on top.
 std::vector<HWND> NotedStacking();
 // A window activated before the desktop showed it (DesktopActivation.cpp) gets the
