@@ -147,7 +147,9 @@ bool g_gestureAnswered = true;
 // first raise until a moment after its last, is answered as the one that answers a hint
 // given back (CAwaitedFocusFilter::TakeFocus). The moment is longer than a loaded desktop
 // takes to carry a raise out; a click on the window's title bar within it, which the
-// program does not see, is taken for such an answer too.
+// program does not see, is taken for such an answer too. Under a window manager that
+// gives the keyboard only when asked (a task bar's activation of a notice just after the
+// raise), none is noted.
 struct RaisedToKeepStacking {
     QPointer<QWidget> frame;
     xcb_timestamp_t first = 0;
@@ -852,7 +854,7 @@ void ActivateOnceShown(QWindow* window) {
 
 void NoteRaisedToKeepStacking(QWidget& frame) {
     xcb_timestamp_t now = XCB_CURRENT_TIME;
-    if (!X11Connection() || !ServerTimeNow(now)) return;
+    if (!X11Connection() || !ManagerTakesARaiseForAnActivation() || !ServerTimeNow(now)) return;
     InstallActivationFilterOnce();
     // Those gone, or raised longer ago than the window manager takes, are forgotten.
     g_raisedToKeepStacking.erase(std::remove_if(g_raisedToKeepStacking.begin(), g_raisedToKeepStacking.end(),

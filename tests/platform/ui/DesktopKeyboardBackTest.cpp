@@ -81,7 +81,10 @@ public:
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &events);
         Sync();
     }
-    ~CWindowManager() { xcb_disconnect(m_connection); }
+    ~CWindowManager() {
+        if (m_named) xcb_delete_property(m_connection, m_root, Atom(m_connection, "_NET_SUPPORTING_WM_CHECK"));
+        xcb_disconnect(m_connection);
+    }
     CWindowManager(const CWindowManager&) = delete;
     CWindowManager& operator=(const CWindowManager&) = delete;
 
@@ -178,6 +181,19 @@ public:
         xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         Sync();
     }
+    // Names itself on the root window as the window manager of that name does (EWMH's
+    // _NET_SUPPORTING_WM_CHECK), on a window of its own.
+    void Name(const std::string& name) {
+        const xcb_window_t check = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, check, m_root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, check, Atom(m_connection, "_NET_WM_NAME"),
+                            Atom(m_connection, "UTF8_STRING"), 8, static_cast<std::uint32_t>(name.size()), name.data());
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, Atom(m_connection, "_NET_SUPPORTING_WM_CHECK"),
+                            XCB_ATOM_WINDOW, 32, 1, &check);
+        m_named = true;
+        Sync();
+    }
     // The X server's time now.
     xcb_timestamp_t Now() {
         if (m_clock == XCB_WINDOW_NONE) {
@@ -256,6 +272,7 @@ private:
     xcb_window_t m_askedOf = XCB_WINDOW_NONE;
     int m_asked = 0;
     xcb_timestamp_t m_hintsAt = 0;
+    bool m_named = false;
     xcb_window_t m_clock = XCB_WINDOW_NONE;  // a window of its own, whose changes tell the time
     xcb_timestamp_t m_now = XCB_CURRENT_TIME;
     std::vector<std::pair<std::string, xcb_window_t>> m_heard;
@@ -386,7 +403,9 @@ INSTANTIATE_TEST_SUITE_P(, DesktopKeyboardAfterHint,
 
 struct RaisedCase {
     const char* name;
-    bool typedBetween;  // the trader pressed a key before the window manager moved the keyboard
+    const char* manager;  // the name the window manager gives itself
+    bool typedBetween;    // the trader pressed a key before the window manager moved the keyboard
+    bool givenBack;       // the screen gets the keyboard back, asked for once more
 };
 
 using DesktopKeyboardAfterRaise = OnTheDesktop<RaisedCase>;
@@ -398,12 +417,14 @@ using DesktopKeyboardAfterRaise = OnTheDesktop<RaisedCase>;
 // request to activate the panel: it gives the panel the keyboard with a time later than
 // the program's request, which the X server then refuses for the screen. The program
 // gives the screen the keyboard back with the window manager's time and asks for it once
-// more; after the trader typed, the panel keeps it.
+// more; after the trader typed, the panel keeps it. Under a window manager that gives the
+// keyboard only when asked (openbox, as a task bar activates the panel), the panel keeps it.
 TEST_P(DesktopKeyboardAfterRaise, TheScreenGetsTheKeyboardBackWhenTheWindowManagerGaveItToAPanelItRaised) {
     const RaisedCase& c = GetParam();
     ASSERT_TRUE(screen.Create(0, CRect(0, 0, 600, 400), "screen", WS_OVERLAPPEDWINDOW));
     ASSERT_TRUE(panel.Create(screen, CRect(380, 50, 580, 350), "panel", WS_POPUP | WS_CAPTION));
     CWindowManager manager;
+    manager.Name(c.manager);
     manager.Manage();
     ShowWindow(panel, SW_SHOWNA);
     ASSERT_TRUE(Testing::PumpUntil([&] { return manager.Map(X(panel)); })) << "the program did not ask to map the panel";
@@ -425,12 +446,14 @@ TEST_P(DesktopKeyboardAfterRaise, TheScreenGetsTheKeyboardBackWhenTheWindowManag
     manager.GiveKeyboard(X(panel), raisedAt);
     manager.AskToTakeKeyboard(X(panel), raisedAt);
     ASSERT_TRUE(manager.Settle(X(screen))) << "the program did not hear the desktop";
-    EXPECT_EQ(manager.ActivationsAskedFor(X(screen)) - asked, c.typedBetween ? 0 : 1);
-    EXPECT_EQ(KeyboardIn(X(screen)), !c.typedBetween) << "the keyboard is in the wrong window";
+    EXPECT_EQ(manager.ActivationsAskedFor(X(screen)) - asked, c.givenBack ? 1 : 0);
+    EXPECT_EQ(KeyboardIn(X(screen)), c.givenBack) << "the keyboard is in the wrong window";
 }
 
 INSTANTIATE_TEST_SUITE_P(, DesktopKeyboardAfterRaise,
-                         ::testing::Values(RaisedCase{"AnswerToTheRaise", false}, RaisedCase{"AnswerToTheRaiseAfterTyping", true}),
+                         ::testing::Values(RaisedCase{"AnswerToTheRaise", "Xfwm4", false, true},
+                                           RaisedCase{"AnswerToTheRaiseAfterTyping", "Xfwm4", true, false},
+                                           RaisedCase{"ActivatedByAnotherManager", "Openbox", false, false}),
                          [](const ::testing::TestParamInfo<RaisedCase>& info) { return std::string(info.param.name); });
 
 using DesktopWindowsGivenBack = OnTheDesktop<bool>;
