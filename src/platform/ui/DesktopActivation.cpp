@@ -107,11 +107,14 @@ constexpr int kHeldActivationWaitMs = 1500;
 // as it withdraws the closed window (xfwm4: the trading screen beneath the dialog a box
 // answered), or as a window shown without the keyboard takes it again (xfwm4: the
 // popped-out order panel and the trading screen, shown again after an unlock while the
-// program asked for the dialog that had the keyboard). The request is made once more then
+// program asked for the dialog that had the keyboard), or as it carries out a raise the
+// program made to keep a window above another (xfwm4: the notices of the log-in, raised
+// over the trading screen as it is shown). The request is made once more then
 // (AskOnceMore), unless the trader's input came between: when the window manager says it
 // has withdrawn the closed window (WM_STATE), or when it asks another window to take the
 // keyboard with the time of a hint given back (ICCCM's WM_TAKE_FOCUS, sent with the time
-// of the event it answers), not with the time of the trader's click on a title bar.
+// of the event it answers), not with the time of the trader's click on a title bar, or
+// with a time soon after the program raised that window.
 struct AskedOfTheDesktop {
     QPointer<QWidget> closed;
     QPointer<QWidget> to;
@@ -133,6 +136,27 @@ bool g_inputAnswered = true;
 QPointer<QWidget> g_inputAnsweredBy;
 // A gesture of the trader's that the desktop took, not yet answered by an activation.
 bool g_gestureAnswered = true;
+
+// The windows the program raised only to keep them above another (KeepStacking: the
+// notices of the log-in over the trading screen it shows) since the trader's last input,
+// with the X server's times before their first raise and their last. xfwm4 takes such a
+// raise for a request to activate the window and gives it the keyboard with the time it
+// carries the raise out: on a loaded desktop that is later than the program's request
+// for the window it activates, sent after the raise, which the X server then refuses. The
+// window manager's request that a raised window take the keyboard, of a time from its
+// first raise until a moment after its last, is answered as the one that answers a hint
+// given back (CAwaitedFocusFilter::TakeFocus). The moment is longer than a loaded desktop
+// takes to carry a raise out; a click on the window's title bar within it, which the
+// program does not see, is taken for such an answer too. Under a window manager that
+// gives the keyboard only when asked (a task bar's activation of a notice just after the
+// raise), none is noted.
+struct RaisedToKeepStacking {
+    QPointer<QWidget> frame;
+    xcb_timestamp_t first = 0;
+    xcb_timestamp_t last = 0;
+};
+std::vector<RaisedToKeepStacking> g_raisedToKeepStacking;
+constexpr xcb_timestamp_t kRaiseCarriedOutWithinMs = 1500;
 
 // X server times grow, and wrap around.
 bool TimeBefore(xcb_timestamp_t time, xcb_timestamp_t mark) { return static_cast<std::int32_t>(time - mark) < 0; }
@@ -287,7 +311,8 @@ private:
         QWidget* top = TopLevelOf(window);
         xcb_connection_t* connection = X11Connection();
         if (!top || !connection || !top->isVisible() || (top->windowFlags() & Qt::WindowDoesNotAcceptFocus)) return;
-        if (const QPointer<QWidget> to = g_asked.to; to && to != top && to->isVisible() && AnswersAHintGivenBack(*top, time)) {
+        if (const QPointer<QWidget> to = g_asked.to;
+            to && to != top && to->isVisible() && (AnswersAHintGivenBack(*top, time) || AnswersARaise(*top, *to, time))) {
             // The window asked for takes the keyboard at once, as the window manager asked a
             // window of the program to take it (keys typed meanwhile would go to the other),
             // and the window manager is told, so that its active window agrees. The X
@@ -373,6 +398,17 @@ private:
         if (top.property(kKeyboardHeldBack).toBool() || time == XCB_CURRENT_TIME || g_lastHintBackAt == 0) return false;
         const qint64 back = top.property(kHintBackAt).toLongLong();
         return back > 0 && !TimeBefore(time, static_cast<xcb_timestamp_t>(back)) && !TimeBefore(g_lastHintBackAt, time);
+    }
+
+    // Whether the window manager's request of `time` that the window take the keyboard is
+    // its answer to the program's raise of it to keep it above another, made while the
+    // window asked for (`to`) is the one the program last activated.
+    static bool AnswersARaise(const QWidget& top, const QWidget& to, xcb_timestamp_t time) {
+        if (time == XCB_CURRENT_TIME || g_askedToActivate != &to) return false;
+        for (const RaisedToKeepStacking& raised : g_raisedToKeepStacking)
+            if (raised.frame == &top)
+                return !TimeBefore(time, raised.first) && TimeBefore(time, raised.last + kRaiseCarriedOutWithinMs);
+        return false;
     }
 
     // The window manager put WM_STATE on a window of the program (it maps it, or has mapped
@@ -816,7 +852,27 @@ void ActivateOnceShown(QWindow* window) {
     g_awaited.givenBackBefore = static_cast<std::uint16_t>(mark.sequence);
 }
 
+void NoteRaisedToKeepStacking(QWidget& frame) {
+    xcb_timestamp_t now = XCB_CURRENT_TIME;
+    if (!X11Connection() || !ManagerTakesARaiseForAnActivation() || !ServerTimeNow(now)) return;
+    InstallActivationFilterOnce();
+    // Those gone, or raised longer ago than the window manager takes, are forgotten.
+    g_raisedToKeepStacking.erase(std::remove_if(g_raisedToKeepStacking.begin(), g_raisedToKeepStacking.end(),
+                                                [now](const RaisedToKeepStacking& raised) {
+                                                    return !raised.frame ||
+                                                           !TimeBefore(now, raised.last + kRaiseCarriedOutWithinMs);
+                                                }),
+                                 g_raisedToKeepStacking.end());
+    for (RaisedToKeepStacking& raised : g_raisedToKeepStacking)
+        if (raised.frame == &frame) {
+            raised.last = now;
+            return;
+        }
+    g_raisedToKeepStacking.push_back({&frame, now, now});
+}
+
 void NoteInputElsewhere(QWidget* target, unsigned long time) {
+    g_raisedToKeepStacking.clear();  // the trader acts: the window manager's next moves may be his
     if (time != 0) g_inputTime = static_cast<xcb_timestamp_t>(time);
     g_inputAnswered = false;
     g_raisedWithoutKeyboard = nullptr;  // the trader acts: what the window manager does next is his

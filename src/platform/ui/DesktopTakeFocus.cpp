@@ -60,19 +60,27 @@ void ListTakeFocus(QWidget& frame, bool listed) {
     xcb_flush(connection);
 }
 
+namespace {
+
 // The window manager is asked each time (it may have been replaced since): the name on
-// the window it names on the root window as its own (EWMH's _NET_SUPPORTING_WM_CHECK).
-bool ManagerFocusesEveryWindowThatMayTakeTheKeyboard() {
+// the window it names on the root window as its own (EWMH's _NET_SUPPORTING_WM_CHECK);
+// empty when none is named.
+std::string ManagerName() {
     xcb_connection_t* connection = X11Connection();
-    if (!connection) return false;
+    if (!connection) return {};
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const std::string check = PropertyOf(connection, root, InternAtom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
-    if (check.size() < sizeof(xcb_window_t)) return false;
+    if (check.size() < sizeof(xcb_window_t)) return {};
     xcb_window_t manager = XCB_WINDOW_NONE;
     std::memcpy(&manager, check.data(), sizeof manager);
-    return PropertyOf(connection, manager, InternAtom(connection, "_NET_WM_NAME"), InternAtom(connection, "UTF8_STRING")) ==
-           "awesome";
+    return PropertyOf(connection, manager, InternAtom(connection, "_NET_WM_NAME"), InternAtom(connection, "UTF8_STRING"));
 }
+
+}  // namespace
+
+bool ManagerFocusesEveryWindowThatMayTakeTheKeyboard() { return ManagerName() == "awesome"; }
+
+bool ManagerTakesARaiseForAnActivation() { return ManagerName() == "Xfwm4"; }
 
 }  // namespace UiPrivate
 }  // namespace Platform

@@ -37,9 +37,11 @@ std::vector<HWND> ShownInStackOrder(const std::vector<HWND>& windows, Keep keep)
     return handles;
 }
 
-// Puts the windows on top one after another, each with what it owns over it.
+// Puts the windows on top one after another, each with what it owns over it; none of them
+// is to take the keyboard for it.
 void RaiseInOrder(const std::vector<HWND>& windows) {
     for (HWND h : windows) {
+        if (WindowData* d = Data(h); d && IsShownTopLevel(d)) NoteRaisedToKeepStacking(*d->frame);
         if (WindowData* d = Data(h)) RaiseOnDesktop(*d);
         if (Data(h)) KeepStacking(h);
     }

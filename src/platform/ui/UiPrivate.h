@@ -423,6 +423,10 @@ void KeepStacking(HWND hwnd);
 // notice raised without the keyboard): the windows it is noted above are the ones it
 // comes over.
 void NoteOnTop(WindowData& d);
+// Notes that KeepStacking is about to raise the shown top-level window only to keep it
+// above another (DesktopActivation.cpp): xfwm4 takes the raise of a window for a request
+// to activate it, and gives it the keyboard with the time it carries the raise out.
+void NoteRaisedToKeepStacking(QWidget& frame);
 // The shown top-level windows bottom first, in the order the layer put them on top.
 std::vector<HWND> NotedStacking();
 // A window activated before the desktop showed it (DesktopActivation.cpp) gets the
@@ -469,6 +473,10 @@ void ListTakeFocus(QWidget& frame, bool listed);
 // server's keyboard whenever it activates it, its hint notwithstanding, as it does when a
 // notice is brought forward (RaiseShownWithoutKeyboard).
 bool ManagerFocusesEveryWindowThatMayTakeTheKeyboard();
+// Whether the window manager takes a raise of a window for a request to activate it, and
+// gives the window the keyboard as it carries the raise out: xfwm4 does. Others (openbox
+// as a task bar activates a notice of the log-in) give the keyboard only when asked.
+bool ManagerTakesARaiseForAnActivation();
 // Brings a top-level window shown without activation in front of the program's other
 // windows where the window manager left it beneath one (at once, or once the desktop shows
 // it), without giving it the keyboard: a window manager that takes the raise for a request

@@ -4,7 +4,8 @@
 // X client plays the window manager: it hears the program's requests for the activation of
 // a window, and gives the keyboard to another window of the program as it withdraws a
 // closed window (WM_STATE), or as a window shown without the keyboard that it wanted to
-// give the keyboard takes it again, as xfwm4 at times does after the program's request.
+// give the keyboard takes it again, or as it carries out the program's raise of a window
+// over the one it activates, as xfwm4 at times does after the program's request.
 // The program asks for the window it gave the keyboard once more then, unless the trader
 // typed in between; a window the trader chose (a title-bar click) keeps the keyboard.
 // Windows given back together are activated once the window manager has mapped them all,
@@ -82,7 +83,10 @@ public:
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &events);
         Sync();
     }
-    ~CWindowManager() { xcb_disconnect(m_connection); }
+    ~CWindowManager() {
+        if (m_named) xcb_delete_property(m_connection, m_root, Atom(m_connection, "_NET_SUPPORTING_WM_CHECK"));
+        xcb_disconnect(m_connection);
+    }
     CWindowManager(const CWindowManager&) = delete;
     CWindowManager& operator=(const CWindowManager&) = delete;
 
@@ -193,6 +197,32 @@ public:
         }
         Sync();
     }
+    // Names itself on the root window as the window manager of that name does (EWMH's
+    // _NET_SUPPORTING_WM_CHECK), on a window of its own.
+    void Name(const std::string& name) {
+        const xcb_window_t check = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, check, m_root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, check, Atom(m_connection, "_NET_WM_NAME"),
+                            Atom(m_connection, "UTF8_STRING"), 8, static_cast<std::uint32_t>(name.size()), name.data());
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, Atom(m_connection, "_NET_SUPPORTING_WM_CHECK"),
+                            XCB_ATOM_WINDOW, 32, 1, &check);
+        m_named = true;
+        Sync();
+    }
+    // The X server's time now.
+    xcb_timestamp_t Now() {
+        if (m_clock == XCB_WINDOW_NONE) {
+            m_clock = xcb_generate_id(m_connection);
+            const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_clock, m_root, -1, -1, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        }
+        m_now = XCB_CURRENT_TIME;
+        xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_clock, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+        Poll();
+        return m_now;
+    }
     // Writes the mark on the program's window and waits until the program heard it.
     bool Settle(xcb_window_t window) {
         CMarkHeard heard(Atom(m_connection, "VX_TEST_MARK"));
@@ -228,6 +258,7 @@ private:
             const std::uint8_t kind = event->response_type & 0x7F;
             if (kind == XCB_PROPERTY_NOTIFY) {
                 const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+                if (change->window == m_clock) m_now = change->time;
                 if (change->atom == XCB_ATOM_WM_HINTS) m_hintsAt = change->time;
                 if (change->atom == XCB_ATOM_WM_HINTS) m_heard.emplace_back("hint", change->window);
             }
@@ -257,6 +288,9 @@ private:
     xcb_window_t m_askedOf = XCB_WINDOW_NONE;
     int m_asked = 0;
     xcb_timestamp_t m_hintsAt = 0;
+    bool m_named = false;
+    xcb_window_t m_clock = XCB_WINDOW_NONE;  // a window of its own, whose changes tell the time
+    xcb_timestamp_t m_now = XCB_CURRENT_TIME;
     std::vector<std::pair<std::string, xcb_window_t>> m_heard;
     std::vector<xcb_window_t> m_toMap;  // the windows the program asked to map, not mapped yet
 };
@@ -382,6 +416,61 @@ INSTANTIATE_TEST_SUITE_P(, DesktopKeyboardAfterHint,
                                            ShownCase{"AnswerToTheHintAfterTyping", 0, true, 0},
                                            ShownCase{"TitleBarClick", 1000, false, 0}),
                          [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
+
+struct RaisedCase {
+    const char* name;
+    const char* manager;  // the name the window manager gives itself
+    bool typedBetween;    // the trader pressed a key before the window manager moved the keyboard
+    bool givenBack;       // the screen gets the keyboard back, asked for once more
+};
+
+using DesktopKeyboardAfterRaise = OnTheDesktop<RaisedCase>;
+
+// A panel of the screen is shown without the keyboard while the screen is not (the notices
+// of the log-in), then the screen is shown and activated: the program raises the panel to
+// keep it above the screen, and asks for the screen's activation after that. A loaded
+// xfwm4 carries the raise out only after the program's request, which it takes for a
+// request to activate the panel: it gives the panel the keyboard with a time later than
+// the program's request, which the X server then refuses for the screen. The program
+// gives the screen the keyboard back with the window manager's time and asks for it once
+// more; after the trader typed, the panel keeps it. Under a window manager that gives the
+// keyboard only when asked (openbox, as a task bar activates the panel), the panel keeps it.
+TEST_P(DesktopKeyboardAfterRaise, TheScreenGetsTheKeyboardBackWhenTheWindowManagerGaveItToAPanelItRaised) {
+    const RaisedCase& c = GetParam();
+    ASSERT_TRUE(screen.Create(0, CRect(0, 0, 600, 400), "screen", WS_OVERLAPPEDWINDOW));
+    ASSERT_TRUE(panel.Create(screen, CRect(380, 50, 580, 350), "panel", WS_POPUP | WS_CAPTION));
+    CWindowManager manager;
+    manager.Name(c.manager);
+    manager.Manage();
+    ShowWindow(panel, SW_SHOWNA);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return manager.Map(X(panel)); })) << "the program did not ask to map the panel";
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Testing::ShownByDesktop(panel); }));
+    ShowWindow(screen, SW_SHOW);
+    SetActiveWindow(screen);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return manager.Map(X(screen)); })) << "the program did not ask to map the screen";
+    manager.GiveKeyboard(X(screen));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Testing::ShownByDesktop(screen); }));
+    ASSERT_TRUE(manager.Settle(X(screen))) << "the program did not hear the desktop";
+    const std::map<xcb_window_t, std::string> names = {{X(screen), "screen"}, {X(panel), "panel"}};
+    ASSERT_NE(manager.Heard(names).find("raise panel"), std::string::npos) << "the panel was not raised: " << manager.Heard(names);
+    if (c.typedBetween) {
+        manager.PressKey(XK_a);
+        ASSERT_TRUE(Testing::PumpUntil([&] { return screen.Count(WM_KEYDOWN) > 0; })) << "the key did not come";
+    }
+    const int asked = manager.ActivationsAskedFor(X(screen));
+    const xcb_timestamp_t raisedAt = manager.Now();
+    manager.GiveKeyboard(X(panel), raisedAt);
+    manager.AskToTakeKeyboard(X(panel), raisedAt);
+    ASSERT_TRUE(manager.Settle(X(screen))) << "the program did not hear the desktop";
+    EXPECT_EQ(manager.ActivationsAskedFor(X(screen)) - asked, c.givenBack ? 1 : 0);
+    EXPECT_EQ(KeyboardIn(X(screen)), c.givenBack) << "the keyboard is in the wrong window";
+}
+
+INSTANTIATE_TEST_SUITE_P(, DesktopKeyboardAfterRaise,
+                         ::testing::Values(RaisedCase{"AnswerToTheRaise", "Xfwm4", false, true},
+                                           RaisedCase{"AnswerToTheRaiseAfterTyping", "Xfwm4", true, false},
+                                           RaisedCase{"ActivatedByAnotherManager", "Openbox", false, false}),
+                         [](const ::testing::TestParamInfo<RaisedCase>& info) { return std::string(info.param.name); });
 
 using DesktopWindowsGivenBack = OnTheDesktop<bool>;
 
