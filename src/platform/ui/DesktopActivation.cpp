@@ -357,12 +357,8 @@ private:
     void NoteActiveWindow(const xcb_property_notify_event_t& change) {
         xcb_connection_t* connection = X11Connection();
         if (!connection || change.state != XCB_PROPERTY_NEW_VALUE) return;
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, change.window, m_ActiveWindow, XCB_ATOM_WINDOW, 0, 1), nullptr);
-        const xcb_window_t active = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4
-                                        ? *static_cast<const xcb_window_t*>(xcb_get_property_value(reply))
-                                        : xcb_window_t{XCB_WINDOW_NONE};
-        std::free(reply);
+        xcb_window_t active = XCB_WINDOW_NONE;
+        FirstValueOf(connection, change.window, m_ActiveWindow, XCB_ATOM_WINDOW, active);
         QWidget* top = active != XCB_WINDOW_NONE ? TopLevelOf(active) : nullptr;
         if (top && g_askedToActivate == top) TakeTheKeyboardNamedActive(connection, *top, active, change.time);
         if (!top || !top->isVisible() || g_askedToActivate == top) return;
@@ -417,13 +413,9 @@ private:
         QWidget* top = change.state == XCB_PROPERTY_NEW_VALUE ? TopLevelOf(change.window) : nullptr;
         xcb_connection_t* connection = X11Connection();
         if (!top || !top->isVisible() || !connection) return;
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, change.window, m_WmState, m_WmState, 0, 1), nullptr);
         constexpr std::uint32_t kNormal = 1, kIconic = 3;
-        const std::uint32_t state = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4
-                                        ? *static_cast<const std::uint32_t*>(xcb_get_property_value(reply))
-                                        : 0;
-        std::free(reply);
+        std::uint32_t state = 0;
+        FirstValueOf(connection, change.window, m_WmState, m_WmState, state);
         if (state != kNormal && state != kIconic) return;  // withdrawn: the word of an earlier hide
         top->setProperty(kHintsTakenIn, true);
         if (top->property(kTakeFocusLeftOut).toBool() && ShownByTheDesktop(*top) && !g_held.holding && g_raisedWithoutKeyboard != top)
@@ -507,13 +499,7 @@ void GiveKeyboardHintBack(QWidget& frame) {
 // or the window itself.
 void SetUserTime(xcb_connection_t* connection, xcb_window_t window, xcb_timestamp_t time) {
     xcb_window_t holder = window;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, window, InternAtom(connection, "_NET_WM_USER_TIME_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
-        nullptr);
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
-        holder = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-    std::free(reply);
+    FirstValueOf(connection, window, InternAtom(connection, "_NET_WM_USER_TIME_WINDOW"), XCB_ATOM_WINDOW, holder);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, holder, InternAtom(connection, "_NET_WM_USER_TIME"),
                         XCB_ATOM_CARDINAL, 32, 1, &time);
 }

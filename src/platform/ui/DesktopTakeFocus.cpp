@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,30 +16,6 @@
 
 namespace Platform {
 namespace UiPrivate {
-
-namespace {
-
-// The value of a property of `type` on a window, empty when it has none.
-std::string PropertyOf(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 256), nullptr);
-    std::string value;
-    if (reply && reply->type == type)
-        value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                     static_cast<std::size_t>(xcb_get_property_value_length(reply)));  // in bytes
-    std::free(reply);
-    return value;
-}
-
-}  // namespace
-
-xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
-    const auto length = static_cast<std::uint16_t>(std::strlen(name));
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, length, name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
 
 void ListTakeFocus(QWidget& frame, bool listed) {
     xcb_connection_t* connection = X11Connection();
@@ -69,10 +44,8 @@ std::string ManagerName() {
     xcb_connection_t* connection = X11Connection();
     if (!connection) return {};
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const std::string check = PropertyOf(connection, root, InternAtom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
-    if (check.size() < sizeof(xcb_window_t)) return {};
     xcb_window_t manager = XCB_WINDOW_NONE;
-    std::memcpy(&manager, check.data(), sizeof manager);
+    if (!FirstValueOf(connection, root, InternAtom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, manager)) return {};
     return PropertyOf(connection, manager, InternAtom(connection, "_NET_WM_NAME"), InternAtom(connection, "UTF8_STRING"));
 }
 

@@ -454,8 +454,14 @@ void NoteShownByProgram(QWidget& frame);
 // user time of 0 notwithstanding). Once the desktop shows the window its own hint comes
 // back, so that the trader can still reach it (a click, the window manager's keys).
 void MapWithoutKeyboard(QWidget& frame, bool without);
-// An X atom by name (DesktopTakeFocus.cpp); XCB_ATOM_NONE when the X server does not answer.
+// An X atom by name; XCB_ATOM_NONE when the X server does not answer (XProperty.cpp).
 std::uint32_t InternAtom(xcb_connection_t* connection, const char* name);
+// The bytes of a window's property of `type`; empty when it has none.
+std::string PropertyOf(xcb_connection_t* connection, std::uint32_t window, std::uint32_t property, std::uint32_t type);
+// The first 32-bit value of a window's property of `type` (a window, a cardinal, a state);
+// false when it has none.
+bool FirstValueOf(xcb_connection_t* connection, std::uint32_t window, std::uint32_t property, std::uint32_t type,
+                  std::uint32_t& value);
 // Lists ICCCM's WM_TAKE_FOCUS in the top-level window's WM_PROTOCOLS, or leaves it out.
 void ListTakeFocus(QWidget& frame, bool listed);
 // Whether the window manager gives the keyboard, as it maps or activates a window, to every
