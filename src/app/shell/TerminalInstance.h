@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/MessageCore.h"
 
@@ -61,6 +62,15 @@ private:
     // Listens for later starts (the folder is held).
     void Listen();
     void Serve();
+    // Binds a new socket at the socket's path in place of the listening one; false, with
+    // errno, when it cannot.
+    bool MakeSocket();
+    // Watches the socket's folder for the socket's name going (the watch is made again
+    // with the folder).
+    void WatchSocketFolder();
+    // When the socket's name went (a cleaner of old temporary files removed it, or its
+    // folder), the terminal holding the folder makes it again: later starts are answered.
+    void KeepSocket();
     // Ends the listening; the socket's name stays when another terminal takes it over.
     void StopListening(bool removeSocket);
     // On the GUI thread: whether this terminal gives the folder up to another that asks;
@@ -76,6 +86,8 @@ private:
     Utility::CUserFolder* m_pFolder = nullptr;
     pid_t m_Holder = 0;  // the terminal that holds the folder and did not answer; 0: unknown
     int m_Listener = -1;
+    std::pair<dev_t, ino_t> m_Socket{};  // the listening socket's file
+    int m_Watch = -1;                    // inotify on the socket's folder; -1: none
     int m_Wake[2] = {-1, -1};
     std::string m_SocketPath;
     std::thread m_Server;
