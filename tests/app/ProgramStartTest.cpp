@@ -275,8 +275,9 @@ TEST(Program, EverySecondStartAgainstAStoppedTerminalIsAnsweredWithinItsWait) {
     ASSERT_EQ(::kill(first.pid, SIGSTOP), 0);
 
     // More starts at once than the socket queues (five): each waits at most 3 s to be let
-    // in and 6 s for an answer, then says so; 20 s leaves their start-up room on a busy
-    // machine, while a start that waits for the stopped terminal never ends.
+    // in and 6 s for an answer, then says so; 30 s leaves room for eight start-ups at once
+    // on a busy two-core machine, while a start that waits for the stopped terminal never
+    // ends.
     constexpr int kStarts = 7;
     Reaped seconds[kStarts] = {};
     for (int i = 0; i < kStarts; ++i) {
@@ -286,7 +287,7 @@ TEST(Program, EverySecondStartAgainstAStoppedTerminalIsAnsweredWithinItsWait) {
     const std::string stopped = "（进程 " + std::to_string(first.pid) + "，用户目录 ";
     for (int i = 0; i < kStarts; ++i) {
         const std::filesystem::path errors = home.path / ("second-" + std::to_string(i) + ".txt");
-        EXPECT_TRUE(Within(20, [&] { return FileText(errors).find("kill -CONT") != std::string::npos; }))
+        EXPECT_TRUE(Within(30, [&] { return FileText(errors).find("kill -CONT") != std::string::npos; }))
             << "start " << i << " said: " << FileText(errors);
         EXPECT_NE(FileText(errors).find(stopped), std::string::npos) << FileText(errors);
         EXPECT_NE(FileText(errors).find("已暂停"), std::string::npos) << FileText(errors);

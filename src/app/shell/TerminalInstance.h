@@ -2,9 +2,11 @@
 // folder (the lock on "vxterminal.lock" the folder's door takes, for the terminal's whole
 // life) and answers on a socket in the user's private temporary folder; a second start on
 // the same folder asks it to come forward and ends before it logs in or writes any file,
-// so two copies never write each other's settings, skin or cache. A terminal started on
-// a folder that cannot take the lock yet (not writable, not there) takes it as soon as
-// it can, and answers from then on. Two terminals that both started so meet when the folder
+// so two copies never write each other's settings, skin or cache. Every start is answered
+// within a few seconds, also when the holder does not answer (stopped), and the holder
+// makes its socket again when it is removed (a cleaner of old temporary files). A
+// terminal started on a folder that cannot take the lock yet (not writable, not there)
+// takes it as soon as it can, and answers from then on. Two terminals that both started so meet when the folder
 // can be written: the one the trader logged in to keeps it (the other, asked on the
 // socket, gives it up), and one that has not logged in ends, bringing the other forward,
 // as a second start does; of two logged in, the one logged in first keeps it, whichever
