@@ -222,6 +222,7 @@ TEST(StorageStall, TradingGoesOnWhileTheUserFoldersDiskDoesNotAnswerAndTheTrader
         // Told once that the disk does not answer, and once that it does again.
         ASSERT_TRUE(Told(trader, "起没有响应", 15000)) << trader.ShownMessage();
         // The parked order the disk holds is named as not recorded.
+        EXPECT_TRUE(Told(trader, "本地预埋单和条件单无法记录", 5000)) << trader.ShownMessage();
         EXPECT_TRUE(Contains(MessageWith(trader, "本地预埋单和条件单无法记录"), "m2705 买 开仓 2手 3000 "))
             << MessageWith(trader, "本地预埋单和条件单无法记录");
         trader.Wait(5000);  // two more looks at the disk
@@ -343,9 +344,11 @@ TEST(DesktopXStorageStall, TheExitsBoxWhileTheDiskHoldsAWriteIsDrawnAndAClickClo
         hand->LogIn();
         ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, *hand));
         ASSERT_EQ(trader.AskDesk("Freeze"), "ok");
-        // A record of the log: the door's thread takes its write, which the disk holds.
-        VxLog::CLogger::LogInfo(VxLog::CLogger::GetInstance(), "GLOBAL", "a record the disk holds");
-        trader.Wait(500);
+        auto& parked = trader.App().m_pViewOrderParked->List();
+        PlaceParked(trader, "3000");
+        ASSERT_TRUE(trader.WaitFor([&] { return parked.GetItemCount() == 1; }, 5000)) << "no parked order";
+        trader.Wait(500);  // the door's thread has taken the write, which the disk holds
+        // The question of the parked order is answered 确定: it leaves the file.
         ASSERT_NO_FATAL_FAILURE(hand->Quit());
         hand->AnswerNextBox("取消", [&trader] {
             std::string shown = "no box";
@@ -358,7 +361,6 @@ TEST(DesktopXStorageStall, TheExitsBoxWhileTheDiskHoldsAWriteIsDrawnAndAClickClo
         });
     }));
     EXPECT_EQ(seen.rfind("保存失败: 退出时以下内容没有保存", 0), 0u) << seen;
-    EXPECT_TRUE(Contains(seen, "日志（vxclient.log）：")) << seen;
     EXPECT_FALSE(Contains(seen, "(not drawn)")) << seen;
 }
 
