@@ -289,8 +289,11 @@ void TradingEngine::Take(Account& account, std::size_t index) {
     const int least = o.VolumeCondition == VolumeCondition::Complete ? remaining
                       : o.VolumeCondition == VolumeCondition::Min    ? std::max(1, o.MinVolume)
                                                                      : 1;
+    // A resting order's fill that could not be written stops the matching; the rest is
+    // then cancelled, as resting it could cross that order, which rests again.
+    bool stopped = false;
     if (Available(inst, buy, reach, least) >= least) {
-        while (remaining > 0) {
+        while (remaining > 0 && !stopped) {
             // The better of the market's touch and the best resting order; at one price a
             // resting order from before the market's step is ahead of the market's lots.
             const int marketLots = buy ? q.askVolume : q.bidVolume;
@@ -308,7 +311,10 @@ void TradingEngine::Take(Account& account, std::size_t index) {
                 const BookOrder other = *best;
                 const int volume = std::min(remaining, other.lots);
                 const int sequence = core_.NextTradeId(o.ExchangeID);
-                if (!FillBest(inst, !buy, volume, sequence)) break;
+                if (!FillBest(inst, !buy, volume, sequence)) {
+                    stopped = true;
+                    break;
+                }
                 Fill(account, index, volume, other.price, sequence);
                 const bool otherOpens = other.account->Orders()[other.order].field.CombOffsetFlag[0] == OffsetFlag::Open;
                 CountTrade(inst, volume, other.price, opens + (otherOpens ? 1 : 0), 2 - opens - (otherOpens ? 1 : 0));
@@ -325,7 +331,7 @@ void TradingEngine::Take(Account& account, std::size_t index) {
     // A finished order is no longer live (nor working).
     const OrderEntry* after = account.Orders().FindLive(index);
     if (!after || !after->Working()) return;
-    if (Immediate(after->field) || after->field.VolumeCondition != VolumeCondition::Any) {
+    if (stopped || Immediate(after->field) || after->field.VolumeCondition != VolumeCondition::Any) {
         // What did not trade at once is cancelled.
         CThostFtdcOrderField c = after->field;
         c.OrderStatus = OrderStatus::Canceled;
@@ -335,7 +341,7 @@ void TradingEngine::Take(Account& account, std::size_t index) {
         Update(account, c);
         return;
     }
-    Rest(account, index);
+    Rest(account, index, q.step);
 }
 
 bool TradingEngine::FillBest(int inst, bool bids, int volume, int tradeSequence) {
@@ -427,14 +433,14 @@ void TradingEngine::Fill(Account& account, std::size_t index, int volume, double
     core_.EmitEncoded(account, Msg::RtnTrade, wire);
 }
 
-void TradingEngine::Rest(Account& account, std::size_t index) {
+void TradingEngine::Rest(Account& account, std::size_t index, std::int64_t step) {
     const OrderEntry& e = account.Orders()[index];
     BookOrder order;
     order.account = &account;
     order.order = index;
     order.price = e.field.LimitPrice;
     order.sequence = e.field.SequenceNo;
-    order.step = core_.GetMarket().Get(e.instrument).step;
+    order.step = step;
     order.lots = e.field.VolumeTotal;
     book_.Add(e.instrument, e.field.Direction == Direction::Buy, order);
     core_.Watch(e.instrument, +1);
@@ -458,7 +464,8 @@ void TradingEngine::Restore(Account& account, std::size_t index) {
         WaitForCondition(account, index);
         return;
     }
-    Rest(account, index);
+    // Ahead of the market's lots at its price, as it rested before the market's step.
+    Rest(account, index, -1);
 }
 
 void TradingEngine::Clear() {

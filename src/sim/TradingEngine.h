@@ -106,7 +106,8 @@ private:
     // A trade of `volume` lots at `price` counted in the day's market; `opens`: how many
     // of its sides (of clients' orders) open a position, `closes` how many close one.
     void CountTrade(int instrument, int volume, double price, int opens, int closes);
-    void Rest(Account& account, std::size_t orderIndex);
+    // The order rests in the book, having come at the market's `step` (BookOrder::step).
+    void Rest(Account& account, std::size_t orderIndex, std::int64_t step);
     void Unrest(Account& account, std::size_t orderIndex);
     // The wire form of a field, in wire_ until the next call.
     const unsigned char* Encode(TradeApi::Wire::FieldId kind, const void* field);
