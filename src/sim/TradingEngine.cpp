@@ -98,7 +98,8 @@ void TradingEngine::Insert(Account& account, Peer& peer, const SessionRef& sessi
         in.VolumeTotalOriginal <= 0 ||
         // A minimum volume goes with FAK only, between one lot and the order's volume.
         (in.VolumeCondition == VolumeCondition::Min &&
-         ((in.TimeCondition != TimeCondition::IOC && in.OrderPriceType != OrderPriceType::AnyPrice) || in.MinVolume < 1 || in.MinVolume > in.VolumeTotalOriginal)) ||
+         ((in.TimeCondition != TimeCondition::IOC && in.OrderPriceType != OrderPriceType::AnyPrice) ||
+          in.MinVolume < 1 || in.MinVolume > in.VolumeTotalOriginal)) ||
         (in.OrderPriceType == OrderPriceType::LimitPrice && !std::isfinite(in.LimitPrice)) ||
         (conditional && !(std::isfinite(in.StopPrice) && in.StopPrice > 0)))
         return reject(Error::BadField);
@@ -293,7 +294,7 @@ void TradingEngine::Take(Account& account, std::size_t index) {
     // then cancelled, as resting it could cross that order, which rests again.
     bool stopped = false;
     if (Available(inst, buy, reach, least) >= least) {
-        while (remaining > 0 && !stopped) {
+        while (remaining > 0) {
             // The better of the market's touch and the best resting order; at one price a
             // resting order from before the market's step is ahead of the market's lots.
             const int marketLots = buy ? q.askVolume : q.bidVolume;
@@ -316,8 +317,9 @@ void TradingEngine::Take(Account& account, std::size_t index) {
                     break;
                 }
                 Fill(account, index, volume, other.price, sequence);
-                const bool otherOpens = other.account->Orders()[other.order].field.CombOffsetFlag[0] == OffsetFlag::Open;
-                CountTrade(inst, volume, other.price, opens + (otherOpens ? 1 : 0), 2 - opens - (otherOpens ? 1 : 0));
+                const int otherOpens =
+                    other.account->Orders()[other.order].field.CombOffsetFlag[0] == OffsetFlag::Open ? 1 : 0;
+                CountTrade(inst, volume, other.price, opens + otherOpens, 2 - opens - otherOpens);
                 remaining -= volume;
             } else {
                 const int volume = std::min(remaining, marketLots);
