@@ -473,7 +473,9 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         if (HeldKeyStops(receiver, *e)) {
-            // A release kept from the window still ends the key's press.
+            // A key kept from the window is still the trader's input, and a release kept
+            // from it still ends the key's press.
+            g_lastInputTick = GetTickCount();
             const auto* key = static_cast<QKeyEvent*>(e);
             if (e->type() == QEvent::KeyRelease && !key->isAutoRepeat())
                 g_keysDown.erase(VirtualKeyFromQt(key->key(), key->nativeVirtualKey(), (key->modifiers() & Qt::KeypadModifier) != 0));
