@@ -353,6 +353,10 @@ int CSkinDialogBase::DoModal(HWND ownerWindow) {
 }
 
 void CSkinDialogBase::EndModal() {
+    // The quit ends this dialog's run, once: a second one, or one when the run is over (the
+    // dialog hidden after its run still took a key), would end the loop outside it, the
+    // program's own.
+    if (!m_bInModalLoop || m_bEnding) return;
     m_bEnding = true;
     PostQuitMessage(0);
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace Journey {
 
@@ -61,12 +62,8 @@ XDesktop::XDesktop() : connection_(xcb_connect(nullptr, nullptr)) {
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &events);
-    // No key repeats by itself: a hand's key lasts from its press to its release as sent,
-    // which on a loaded machine may come later than the repeat's delay, where the server
-    // would have typed the key again (a BackSpace emptying a field). A key a hand holds
-    // is not pressed in these journeys.
-    const std::uint32_t noRepeat = XCB_AUTO_REPEAT_MODE_OFF;
-    xcb_change_keyboard_control(connection_, XCB_KB_AUTO_REPEAT_MODE, &noRepeat);
+    // The keyboard repeats a held key as the server's stock settings have it, as on a
+    // trader's desk.
     Sync();
 }
 
@@ -502,11 +499,27 @@ void XDesktop::DoubleClickAt(int screenX, int screenY) {
 
 void XDesktop::Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held) {
     for (xcb_keysym_t modifier : held) Fake(XCB_KEY_PRESS, KeyCode(modifier));
-    const xcb_keycode_t code = KeyCode(key);
-    Fake(XCB_KEY_PRESS, code);
-    Fake(XCB_KEY_RELEASE, code);
+    KeyDown(key);
+    // A finger's press lasts a moment, far shorter than the keyboard's repeat delay.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    KeyUp(key);
     for (auto it = std::rbegin(held); it != std::rend(held); ++it) Fake(XCB_KEY_RELEASE, KeyCode(*it));
     Sync();
+}
+
+void XDesktop::KeyDown(xcb_keysym_t key) {
+    // A key struck again comes a moment after its release, never in the same millisecond
+    // of the server's clock (when the server's repeat of a held key comes).
+    const auto again = lastUp_ + std::chrono::milliseconds(5);
+    if (std::chrono::steady_clock::now() < again) std::this_thread::sleep_until(again);
+    Fake(XCB_KEY_PRESS, KeyCode(key));
+    Sync();
+}
+
+void XDesktop::KeyUp(xcb_keysym_t key) {
+    Fake(XCB_KEY_RELEASE, KeyCode(key));
+    Sync();
+    lastUp_ = std::chrono::steady_clock::now();
 }
 
 void XDesktop::SendKey(xcb_window_t window, xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held) {

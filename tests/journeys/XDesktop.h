@@ -143,8 +143,13 @@ public:
     // as it gives a new window the keyboard, fvwm say): a press sent meanwhile goes to that
     // client, not to the window under the pointer. Asked by grabbing it and letting it go.
     bool PointerHeldByAnother();
-    // A key (an X key symbol, XK_Tab) pressed and released while the keys `held` are down.
+    // A key (an X key symbol, XK_Tab) pressed and released while the keys `held` are down,
+    // as a finger strikes it: down for a moment (10 ms), then up.
     void Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held = {});
+    // A key put down, and let go: between them the server repeats it as it does a key a
+    // hand holds down.
+    void KeyDown(xcb_keysym_t key);
+    void KeyUp(xcb_keysym_t key);
     // Characters typed one key each (digits, small letters, '.').
     void Type(const std::string& text);
     // A key (with the modifier keys `held` down) sent to the window itself, as any program
@@ -176,6 +181,7 @@ private:
     std::vector<xcb_atom_t> written_;  // root properties written, not yet asked for
     xcb_window_t watched_ = 0;         // the window whose keyboard is watched
     bool came_ = false, left_ = false;  // the keyboard came to it; and left it after
+    std::chrono::steady_clock::time_point lastUp_;  // when a key was last let go
 };
 
 }  // namespace Journey

@@ -62,7 +62,25 @@ XHand::XHand(Trader& trader) : trader_(trader), watch_(x_.MarkAtom(), x_.InputEx
     QCoreApplication::instance()->installNativeEventFilter(&watch_);
 }
 
-XHand::~XHand() { QCoreApplication::instance()->removeNativeEventFilter(&watch_); }
+XHand::~XHand() {
+    if (held_) x_.KeyUp(held_);
+    QCoreApplication::instance()->removeNativeEventFilter(&watch_);
+}
+
+void XHand::Hold(xcb_keysym_t key, int ms) {
+    if (held_) x_.KeyUp(held_);
+    held_ = key;
+    x_.KeyDown(key);
+    if (!release_) {
+        release_ = std::make_unique<QTimer>();
+        release_->setSingleShot(true);
+        QObject::connect(release_.get(), &QTimer::timeout, [this] {
+            x_.KeyUp(held_);
+            held_ = 0;
+        });
+    }
+    release_->start(ms);
+}
 
 xcb_window_t XHand::Window(HWND top) { return static_cast<xcb_window_t>(Testing::NativeWindow(top)); }
 

@@ -23,6 +23,7 @@
 #include "XDesktop.h"
 #include "platform/ui/WinTypes.h"
 
+class QTimer;
 class QWidget;
 
 namespace Journey {
@@ -80,6 +81,10 @@ public:
     // inside that run would be cut short by its end.
     void ClickToClose(HWND dialog, const std::string& caption);
     void Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held = {}) { x_.Press(key, held); }
+    // A key held down as a hand holds it, for so long: let go by a timer of the terminal,
+    // whatever run of it (a box's) goes on meanwhile. Holding says whether it is still down.
+    void Hold(xcb_keysym_t key, int ms);
+    bool Holding() const { return held_ != 0; }
     // Types over the text of the field that has the keyboard: selects it, and the first
     // character typed takes its place.
     void TypeOver(const std::string& text);
@@ -160,6 +165,8 @@ private:
     XDesktop x_;
     ServerWatch watch_;
     std::unique_ptr<QObject> boxWatch_;  // sees the next message box shown
+    xcb_keysym_t held_ = 0;            // the key Hold holds down
+    std::unique_ptr<QTimer> release_;  // lets it go
 };
 
 // ---- what the desktop journeys share

@@ -1,7 +1,7 @@
 // Skinned dialogs: colours and brushes looked up for the control, then the dialog, then
 // the control's kind; settings broadcasts to direct children; skinned buttons; modal
-// runs ended by Enter and Esc with the owner locked meanwhile; a dialog that cannot be
-// made.
+// runs ended by Enter and Esc with the owner locked meanwhile, each by its own answer
+// alone; a dialog that cannot be made.
 #include "skin/SkinDialog.h"
 
 #include <QApplication>
@@ -228,6 +228,31 @@ TEST_F(SkinDialogs, ModalRunEndsWithEnterOrEscAndLocksTheOwner) {
     tasks.Post([&] { Testing::PressKey(second.GetDlgItem(1003), VK_ESCAPE); });
     EXPECT_EQ(IDCANCEL, second.DoModal(owner));
     EXPECT_EQ(std::vector<int>{IDCANCEL}, second.ends);
+    owner.DestroyWindow();
+}
+
+// A modal run answered twice before its loop took the first answer (two Enters in one
+// batch of the X server's keys), and the dialog answered again once hidden after its run,
+// end that run alone: the next run ends on its own answer, not on a quit left over (which
+// in the terminal's own loop would end the program).
+TEST_F(SkinDialogs, AnswersBeyondTheFirstEndNoLoopButTheDialogsRun) {
+    CRecorder owner;
+    ShowWithField(owner);
+    ASSERT_TRUE(owner.IsWindow());
+    CTaskWindow tasks;
+    CTestSkinDialog dlg;
+    tasks.Post([&] {
+        Testing::PressKey(dlg.GetDlgItem(IDOK), VK_RETURN);
+        Testing::PressKey(dlg.GetDlgItem(IDOK), VK_RETURN);
+    });
+    EXPECT_EQ(IDOK, dlg.DoModal(owner));
+    EXPECT_EQ((std::vector<int>{IDOK, IDOK}), dlg.ends);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_EQ(3u, dlg.ends.size()) << "the hidden dialog did not take the answer";
+
+    CTestSkinDialog second;
+    tasks.Post([&] { Testing::PressKey(second.GetDlgItem(1003), VK_ESCAPE); });
+    EXPECT_EQ(IDCANCEL, second.DoModal(owner)) << "the run ended on a quit left over from the first";
     owner.DestroyWindow();
 }
 

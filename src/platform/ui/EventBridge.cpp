@@ -472,6 +472,15 @@ bool VxApplication::notify(QObject* receiver, QEvent* e) {
         return widget ? OnWheel(widget, static_cast<QWheelEvent*>(e)) : Base(receiver, e);
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+        if (HeldKeyStops(receiver, *e)) {
+            // A key kept from the window is still the trader's input, and a release kept
+            // from it still ends the key's press.
+            g_lastInputTick = GetTickCount();
+            const auto* key = static_cast<QKeyEvent*>(e);
+            if (e->type() == QEvent::KeyRelease && !key->isAutoRepeat())
+                g_keysDown.erase(VirtualKeyFromQt(key->key(), key->nativeVirtualKey(), (key->modifiers() & Qt::KeypadModifier) != 0));
+            return true;
+        }
         return widget ? OnKey(widget, static_cast<QKeyEvent*>(e)) : Base(receiver, e);
     case QEvent::ToolTip:
         return (widget && HandleToolTipEvent(widget, static_cast<QHelpEvent*>(e)->globalPos())) || Base(receiver, e);

@@ -334,6 +334,9 @@ void TakeServerGeometry(WindowData& d);
 // hidden top-level window being shown is held back (true) until the unlock, or forgotten
 // when it is hidden again; a native box waits for the unlock unless its owner goes through.
 bool InputLockStops(QObject* receiver, const QEvent& e);
+// The gate of a held key (HeldKeys.cpp): whether the key event is a repeat that would act,
+// or an event of a key pressed in another window, which the receiver does not hear of.
+bool HeldKeyStops(QObject* receiver, const QEvent& e);
 bool InputLockLetsThrough(HWND window);
 bool HoldBackWhileLocked(WindowData& d);
 void ForgetHeldBack(HWND hwnd);
