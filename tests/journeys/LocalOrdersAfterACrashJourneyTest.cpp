@@ -130,6 +130,19 @@ TEST(LocalOrdersAfterACrash, ConditionsHeldByThePaceWhenKilledAreEachNamedSentOr
         trader.AskDesk("Note", {"prices", prices});
         trader.AskDesk("Note", {"trigger", trigger});
         trader.AskDesk("Note", {"tick", std::to_string(q.tick)});
+        // Every condition is on disk before the market moves: from the trigger on, the
+        // terminal handles nothing more, its writes of the file included.
+        const std::string path = desk.UserFile("localorders.txt");
+        ASSERT_TRUE(trader.WaitFor(
+            [&] {
+                const std::string kept = ReadText(path);
+                std::istringstream each(prices);
+                for (std::string price; each >> price;)
+                    if (!Contains(kept, " 1手 " + price + " 当")) return false;
+                return true;
+            },
+            10000))
+            << ReadText(path);
         CThostApiGateway& gateway = *CVxCore::GetInstance().GetGateway();
         ASSERT_NO_FATAL_FAILURE(MoveAboveTheTriggers(trader, q));
         // The terminal handles its messages one by one only until the quote triggered the
