@@ -89,6 +89,9 @@ std::string CVxStructOrder::GetParkedStateText() const {
     if (OrderKind == CVxEnumOrderKind::ServerCondition) {
         // It waits at the broker, not in the terminal: it is not lost when the terminal closes.
         if (OrderStatus == CVxEnumOrderStatus::NotTouched) return "服务器等待触发";
+        // Triggered, the order the broker made of it was refused: it never worked.
+        if (OrderStatus == CVxEnumOrderStatus::Touched && SubmitStatus.IsRejected())
+            return StatusMsg.text.empty() ? "已拒绝" : "已拒绝: " + StatusMsg.text;
         if (OrderStatus == CVxEnumOrderStatus::Touched) return "已发送";
     }
     return ParkedStatus.ToString();

@@ -82,6 +82,10 @@ public:
     virtual std::string ParkedOrdersPaneName() const { return "预埋单"; }
     // Shows the options dialog on the page given by its "/" path.
     virtual void OpenOptionsPage(const std::string&) {}
+    // Asks an order's question (OK and Cancel, a warning, Cancel as the default) over the
+    // owner, or over the active window without one: true when the trader chose OK. Unasked,
+    // the order does not go.
+    virtual bool AskToGoOn(Platform::HWND, const std::string&, const std::string&) { return false; }
 };
 
 // Installs the shell (null: the harmless default). Not owned.

@@ -1,9 +1,11 @@
-// Keyboard state and focus tests of the order entry's shell, through the UI layer.
+// Keyboard state, focus tests and the order's questions of the order entry's shell, through
+// the UI layer.
 #include "orderentry/OrderEntryShellUi.h"
 
 #include "core/DataCenter.h"
 #include "orderentry/DialogConfirm.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Shell.h"
 #include "platform/ui/Window.h"
 
 using namespace Platform;
@@ -44,6 +46,10 @@ bool COrderEntryShellUi::IsInTradingWindows(HWND focus) const {
 }
 
 bool COrderEntryShellUi::IsInQuoteTable(HWND focus) const { return Inside(QuoteTableWindow(), focus); }
+
+bool COrderEntryShellUi::AskToGoOn(HWND owner, const std::string& text, const std::string& title) {
+    return MessageBox(owner ? owner : GetActiveWindow(), text, title, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) == IDOK;
+}
 
 void InstallOrderEntryUi() {
     InstallOrderConfirmation();

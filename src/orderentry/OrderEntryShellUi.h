@@ -16,6 +16,8 @@ public:
     bool IsInTradingWindows(Platform::HWND focus) const override;
     // Inside QuoteTableWindow().
     bool IsInQuoteTable(Platform::HWND focus) const override;
+    // A message box.
+    bool AskToGoOn(Platform::HWND owner, const std::string& text, const std::string& title) override;
     // The quote table's pane window; none by default.
     virtual Platform::HWND QuoteTableWindow() const { return 0; }
 };

@@ -6,6 +6,7 @@
 
 #include "core/VxCore.h"
 #include "orderentry/OrderEntryShell.h"
+#include "orderentry/OrderQuestions.h"
 #include "orderentry/OrderTopics.h"
 #include "orderentry/ServiceUserOrderAction.h"
 #include "settings/Config.h"
@@ -131,6 +132,11 @@ void ServiceUserOrderAction::OnOrderListModified(const CTopic& topic, const CVxS
         ShowError(pack.m_ErrorText);
         return;
     }
+    // The order panel's questions, before anything goes.
+    const OrderEntry::Answer asked =
+        column == "报单价格" ? OrderEntry::AskPriceLimit(0, m_pCore, order.InstrumentID, order.Price)
+                             : OrderEntry::AskVolumeLimit(0, m_pCore, order.InstrumentID, CVxDescriptorVolume(order.VolumeTotal));
+    if (asked == OrderEntry::Answer::Stop || pack.m_Actions.empty()) return;
     MakeOrderPack(pack, description, &m_pConfig->m_bConfirmBeforeModify, CVxEnumOrderPackAction::Sequential,
                   replacements);
 }

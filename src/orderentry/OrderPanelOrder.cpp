@@ -7,6 +7,7 @@
 #include "orderentry/DialogOrderCondition.h"
 #include "orderentry/OrderEntryShell.h"
 #include "orderentry/OrderPanelCore.h"
+#include "orderentry/OrderQuestions.h"
 #include "orderentry/OrderTopics.h"
 #include "orderentry/ViewInsertOrderBase.h"
 #include "platform/ui/Shell.h"
@@ -16,15 +17,6 @@
 using namespace VxDataType;
 using namespace Platform;
 using Dispatcher::CTopic;
-
-namespace {
-
-// OK and Cancel, a warning, Cancel as the default: true when the trader chose OK.
-bool AskToGoOn(HWND owner, const std::string& text, const std::string& title) {
-    return MessageBox(owner, text, title, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) == IDOK;
-}
-
-}  // namespace
 
 void CViewInsertOrderBase::OnOrderButton() {
     const CConfig& config = CConfig::GetInstance();
@@ -40,27 +32,11 @@ void CViewInsertOrderBase::OnOrderButton() {
     m_VolumeDescriptor.fixed = true;
 
     CVxCore* core = OrderPanel::Core();
-    bool asked = false;
-    if (config.m_PriceLimit != 0 && price.kind == CVxDescriptorPrice::DescType::Limit) {
-        if (const CVxStructQuote* quote = core ? core->GetQuote(instrument) : nullptr) {
-            const double tick = quote->Instrument ? quote->Instrument->PriceTick.value : 0.0;
-            const double delta = config.m_PriceLimit * tick;
-            const double lower = quote->LastPrice.value - delta, upper = quote->LastPrice.value + delta;
-            // The edges themselves pass.
-            if (price.price.value < lower - 1e-9 || price.price.value > upper + 1e-9) {
-                if (!AskToGoOn(PanelWindow(), "您的下单价格超过限制，是否继续下单？", "价格限制")) return;
-                asked = true;
-            }
-        }
-    }
-    if (config.m_VolumeLimit.IsValid() && !config.m_VolumeLimit.IsZero() && core) {
-        CVxDescriptorVolume resolved = volume;
-        if (core->ResolveVolumeDescriptor(resolved, instrument) &&
-            resolved.volume.value > config.m_VolumeLimit.value + 1e-9) {
-            if (!AskToGoOn(PanelWindow(), "您的下单手数超过限制，是否继续下单？", "手数限制")) return;
-            asked = true;
-        }
-    }
+    const OrderEntry::Answer priceAnswer = OrderEntry::AskPriceLimit(PanelWindow(), core, instrument, price);
+    if (priceAnswer == OrderEntry::Answer::Stop) return;
+    const OrderEntry::Answer volumeAnswer = OrderEntry::AskVolumeLimit(PanelWindow(), core, instrument, volume);
+    if (volumeAnswer == OrderEntry::Answer::Stop) return;
+    const bool asked = priceAnswer == OrderEntry::Answer::GoOn || volumeAnswer == OrderEntry::Answer::GoOn;
 
     const CVxEnumHedgeFlag hedge = GetHedgeFlag();
     const CVxEnumOffsetFlag offset = GetOffsetFlag();
@@ -88,9 +64,9 @@ void CViewInsertOrderBase::OnParkedButton() {
                          "设置请见选项-选项设置-下单常规-勾选本地条件单");
             return;
         }
-        if (!AskToGoOn(PanelWindow(),
-                       "您将在预埋/条件单中使用自动开平，\n发出委托单时没有反向持仓则会进行开仓。\n请谨慎使用！是否继续？",
-                       "警告")) {
+        if (!OrderEntry::Shell().AskToGoOn(
+                PanelWindow(), "您将在预埋/条件单中使用自动开平，\n发出委托单时没有反向持仓则会进行开仓。\n请谨慎使用！是否继续？",
+                "警告")) {
             return;
         }
     }

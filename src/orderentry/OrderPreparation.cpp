@@ -59,7 +59,10 @@ bool ServiceUserOrderAction::Prepare(CVxOrderActionPack& pack, const CVxTypeInst
     CVxCore& core = *m_pCore;
     auto listed = core.Instruments().find(id);
     if (listed == core.Instruments().end()) {
-        Refuse(pack, kBadInstrument);
+        // A contract delivered since the broker listed it is still known (its quote stays
+        // on the boards, marked): the trader hears that it expired, not that he mistyped.
+        const CVxStructInstrument* gone = core.FindInstrument(id);
+        Refuse(pack, gone && gone->IsExpired() ? "合约" + id.ToString() + "已到期, 不能下单!" : std::string(kBadInstrument));
         return false;
     }
     const CVxStructInstrument& instrument = listed->second;

@@ -291,15 +291,6 @@ void ServiceUserOrderAction::ModifyOrders(const CVxDescriptorOrderAlive& descrip
             } else {
                 break;  // no price to order at: the order stays as it is
             }
-            // A new price off the tick: the order stays as it is, and the trader hears why.
-            const CVxStructInstrument* instrument = m_pCore->FindInstrument(order->InstrumentID);
-            const std::string offTick =
-                instrument && priceType == CVxEnumOrderPriceType::LimitPrice ? PriceTickRefusal(*instrument, price.value)
-                                                                             : std::string();
-            if (!offTick.empty()) {
-                pack.m_ErrorText = offTick;
-                break;
-            }
             // A price taken from the quote that the order already has changes nothing.
             if (resolved.IsQuoteRule() && order->Price == CVxDescriptorPrice(price)) break;
         } else {
@@ -307,6 +298,18 @@ void ServiceUserOrderAction::ModifyOrders(const CVxDescriptorOrderAlive& descrip
             // Fewer than one lot is no order; the working order stays as it is.
             if (!newVolume.IsValid() || newVolume.value < 1 - 1e-9) break;
             volume = newVolume;
+        }
+        // The new order is checked as one typed in an order panel is (the exchange's
+        // largest order, the tick, the day's limits, the margin) before the cancel goes:
+        // one that could not go leaves the working order as it is, and the trader hears why.
+        CVxDescriptorPrice checked(price);
+        if (priceType != CVxEnumOrderPriceType::LimitPrice) checked.kind = CVxDescriptorPrice::DescType::Market;
+        CVxOrderActionPack replacement;
+        replacement.m_bTyped = true;
+        if (!PrepareMakeOrder(replacement, order->InstrumentID, order->Direction, order->Offset, checked,
+                              CVxDescriptorVolume(volume), order->HedgeFlag)) {
+            pack.m_ErrorText = replacement.m_ErrorText;
+            break;
         }
         pack.m_Actions.emplace_back(order);
         pack.m_Actions.emplace_back(order->InstrumentID, order->Direction, order->Offset, price, volume, priceType,

@@ -72,7 +72,8 @@ public:
     void CancelOrderByDescriptor(const VxDataType::CVxDescriptorOrderAlive& descriptor);
     // Appends a cancel and a new order for each order the descriptor selects, mode 1 at
     // a new price, mode 2 with a new volume; stops at the first order that would not
-    // change, or whose new price is off its tick (the pack's error text then says so).
+    // change, or whose new order an order panel would refuse (the pack's error text then
+    // says why).
     // The new orders' replacement plans go into `replacements`.
     void ModifyOrders(const VxDataType::CVxDescriptorOrderAlive& descriptor, int mode,
                       const VxDataType::CVxDescriptorPrice& newPrice, const VxDataType::CVxTypeVolume& newVolume,

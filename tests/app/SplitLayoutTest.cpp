@@ -155,37 +155,50 @@ TEST_F(SplitLayout, APanesMaximumBoundsThatPaneAlone) {
     EXPECT_EQ(rc.Height(), kHeight - 300 - CSplitterWindow::kBarWidth);
 }
 
-TEST_F(SplitLayout, ATabDroppedOnTheRightHalfOfAPaneSplitsItThere) {
+// A tab dragged onto the right half of another pane: with the layout locked (关闭【板块拖
+// 拽】功能) nothing follows the drag and the layout stays as it is; unlocked, the pane
+// is split there.
+TEST_F(SplitLayout, ATabDroppedOnTheRightHalfOfAPaneSplitsItThereUnlessTheLayoutIsLocked) {
     Show({"报价表", "合约列表", "持仓"});
-    Apply(Split(1, 400, Leaf({"报价表"}), Leaf({"持仓", "合约列表"})));
-    Pane* source = PaneOf(Instruments);
-    Pane* target = PaneOf(Quotes);
-    HWND strip = source->GetTabControl();
-    RECT tab;
-    source->GetTabControl().GetItemRect(source->FindView(views[Instruments]), tab);
-    const CPoint press = CRect(tab).CenterPoint();
-    // Over the right half of the left pane, in the strip's coordinates.
-    const POINT over = MapPoint(*target, POINT{350, 300}, strip);
-    bool ghostShown = false;
-    ASSERT_TRUE(input.Run({
-        [=] { Testing::SendMouse(strip, WM_LBUTTONDOWN, press.x, press.y, MK_LBUTTON); },
-        [=] { Testing::SendMouse(strip, WM_MOUSEMOVE, press.x, press.y + 30, MK_LBUTTON); },
-        [=] { Testing::SendMouse(strip, WM_MOUSEMOVE, over.x, over.y, MK_LBUTTON); },
-        [&] { ghostShown = Docking().GetGhostFrame().GetWindow() == target->m_hWnd; },
-        [=] { Testing::SendMouse(strip, WM_LBUTTONUP, over.x, over.y, 0); },
-    }));
-    Testing::Pump();
-    EXPECT_TRUE(ghostShown);
-    EXPECT_FALSE(Docking().GetGhostFrame().IsShown());
-    // The left 400 pixels now hold quotes and, right of them, the instruments.
-    CSplitterLayoutInfo out;
-    layout->StoreLayout(out);
-    ASSERT_EQ(out.Type, 1);
-    ASSERT_NE(out.pSplitter1, nullptr);
-    EXPECT_EQ(out.pSplitter1->Type, 1);
-    ASSERT_NE(out.pSplitter1->pSplitter2, nullptr);
-    EXPECT_EQ(out.pSplitter1->pSplitter2->PaneNames, std::vector<std::string>{"合约列表"});
-    EXPECT_EQ(out.pSplitter2->PaneNames, std::vector<std::string>{"持仓"});
+    // The tab dragged is the one shown: the press on it changes nothing by itself.
+    Apply(Split(1, 400, Leaf({"报价表"}), Leaf({"持仓", "合约列表"}, 1)));
+    const std::string arranged = Stored();
+    for (const bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        config.m_FixPane = locked;
+        Pane* source = PaneOf(Instruments);
+        Pane* target = PaneOf(Quotes);
+        HWND strip = source->GetTabControl();
+        RECT tab;
+        source->GetTabControl().GetItemRect(source->FindView(views[Instruments]), tab);
+        const CPoint press = CRect(tab).CenterPoint();
+        // Over the right half of the left pane, in the strip's coordinates.
+        const POINT over = MapPoint(*target, POINT{350, 300}, strip);
+        bool ghostShown = false;
+        ASSERT_TRUE(input.Run({
+            [=] { Testing::SendMouse(strip, WM_LBUTTONDOWN, press.x, press.y, MK_LBUTTON); },
+            [=] { Testing::SendMouse(strip, WM_MOUSEMOVE, press.x, press.y + 30, MK_LBUTTON); },
+            [=] { Testing::SendMouse(strip, WM_MOUSEMOVE, over.x, over.y, MK_LBUTTON); },
+            [&] { ghostShown = Docking().GetGhostFrame().GetWindow() == target->m_hWnd; },
+            [=] { Testing::SendMouse(strip, WM_LBUTTONUP, over.x, over.y, 0); },
+        }));
+        Testing::Pump();
+        EXPECT_EQ(ghostShown, !locked);
+        EXPECT_FALSE(Docking().GetGhostFrame().IsShown());
+        if (locked) {
+            EXPECT_EQ(Stored(), arranged) << "the locked layout moved";
+            continue;
+        }
+        CSplitterLayoutInfo out;
+        layout->StoreLayout(out);
+        // The left 400 pixels now hold quotes and, right of them, the instruments.
+        ASSERT_EQ(out.Type, 1);
+        ASSERT_NE(out.pSplitter1, nullptr);
+        EXPECT_EQ(out.pSplitter1->Type, 1);
+        ASSERT_NE(out.pSplitter1->pSplitter2, nullptr);
+        EXPECT_EQ(out.pSplitter1->pSplitter2->PaneNames, std::vector<std::string>{"合约列表"});
+        EXPECT_EQ(out.pSplitter2->PaneNames, std::vector<std::string>{"持仓"});
+    }
 }
 
 TEST_F(SplitLayout, APaneDraggedOutFloatsInTheFrameAndClosingItDocksItBack) {

@@ -526,11 +526,13 @@ void Desk::AddStandardRequests() {
         TradeApi::Wire::Msg request{};
         return RequestNamed(args.at(0), request) ? std::to_string(faults_->Received(request)) : "no such request";
     });
-    // The next request of a kind is taken and never answered.
+    // The next request of a kind is taken and never answered; with more arguments, after
+    // that many served as usual, that many in a row.
     OnRequest("Unanswered", [this](const std::vector<std::string>& args) {
         TradeApi::Wire::Msg request{};
         if (!RequestNamed(args.at(0), request)) return "no such request";
-        faults_->InjectRequestFault(request, {Sim::Testing::RequestFault::Kind::Unanswered});
+        faults_->InjectRequestFault(request, {Sim::Testing::RequestFault::Kind::Unanswered},
+                                    args.size() > 2 ? std::stoi(args[2]) : 1, args.size() > 1 ? std::stoi(args[1]) : 0);
         return "ok";
     });
     // A trading notice the broker pushes to an investor's sessions: investor, text.

@@ -1,15 +1,18 @@
 // What the next log-in tells of the local orders a terminal left when it did not end
 // cleanly, judged by the broker's own records: conditions triggered together whose
 // requests the API's pace held in the terminal when it was killed are each named sent
-// (the broker has it) or not sent, and none goes out twice; a damaged localorders.txt
-// is told whole, line by line, and kept aside as it was.
+// (the broker has it) or not sent, and none goes out twice; one cut into pieces and
+// killed between them is told by its lots, those the broker holds and those it never
+// got; ones gone out on an earlier trading day are never called sent; a damaged
+// localorders.txt is told whole, line by line, and kept aside as it was.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Desk.h"
@@ -19,6 +22,7 @@
 #include "core/VxCore.h"
 #include "orderentry/DialogOrderCondition.h"
 #include "platform/AtomicFile.h"
+#include "platform/MessageCore.h"
 #include "platform/ui/Window.h"
 #include "skin/list/ListImpl.h"
 #include "views/ViewOrderParked.h"
@@ -65,12 +69,12 @@ int Count(const std::map<std::string, int>& byPrice) {
     return n;
 }
 
-// A local condition typed into the order panel and its condition dialog: rb2705, buy one
-// lot at `price` once 最新价 is above `trigger`.
-void TypeCondition(Trader& trader, const std::string& price, const std::string& trigger) {
+// A local condition typed into the order panel and its condition dialog: rb2705, buy
+// `lots` at `price` once 最新价 is above `trigger`.
+void TypeCondition(Trader& trader, const std::string& price, const std::string& trigger, int lots = 1) {
     auto& kept = trader.App().m_pViewOrderParked->List();
     const int before = kept.GetItemCount();
-    HWND panel = trader.FillOrderPanel("rb2705", "买入", "开仓", 1, price);
+    HWND panel = trader.FillOrderPanel("rb2705", "买入", "开仓", lots, price);
     trader.WhenDialog([&](HWND dialog) {
         trader.ClickButton(dialog, "条件(本地)，当行情满足以下条件时");
         trader.TypeInto(Platform::GetDlgItem(dialog, CDialogOrderCondition::IDC_TRIGGER), trigger);
@@ -80,11 +84,34 @@ void TypeCondition(Trader& trader, const std::string& price, const std::string& 
     ASSERT_TRUE(trader.WaitFor([&] { return kept.GetItemCount() == before + 1; }, 5000)) << "no row for " << price;
 }
 
+// The line of the message that names a condition TypeCondition typed.
+std::string ConditionLine(const std::string& price, const std::string& trigger, int lots = 1) {
+    return "条件单(本地) rb2705 买 开仓 " + std::to_string(lots) + "手 " + price + " 当最新价＞" + trigger + "时发出";
+}
+
+// rb2705's book moved above every trigger TypeCondition was given below `q.last` + 60 ticks.
+void MoveAboveTheTriggers(Trader& trader, const Trader::BrokerQuote& q) {
+    const double high = q.last + 80 * q.tick;
+    ASSERT_EQ(trader.AskDesk("SetQuote", {"rb2705", Trader::PriceText(high, q.tick), Trader::PriceText(high - q.tick, q.tick),
+                                          "50", Trader::PriceText(high + q.tick, q.tick), "50"}),
+              "ok");
+}
+
+// The message of the log-in about the local orders the last run left.
+std::string ToldAtTheLogIn(Trader& trader) {
+    EXPECT_TRUE(trader.WaitForMessage("上次运行结束")) << trader.ShownMessage();
+    std::string told;
+    for (const std::string& message : trader.ReadMessages())
+        if (Contains(message, "上次运行结束")) told = message;
+    return told;
+}
+
 // Thirteen local conditions on rb2705 that one move of the market triggers together: the
 // API's pace (six a second) lets six out at once and holds the others in the terminal,
-// which is killed then. At the next log-in each condition the broker has is named sent,
-// with what the broker holds of it, each other one not sent; none is sent again by
-// itself, and 预埋单 stays empty. The file kept every condition the broker never got.
+// which is killed then, before it handles any answer of the broker's. At the next log-in
+// each condition the broker has is named sent, with what the broker holds of it, each
+// other one not sent; none is sent again by itself, and 预埋单 stays empty. The file kept
+// every condition the broker never got.
 TEST(LocalOrdersAfterACrash, ConditionsHeldByThePaceWhenKilledAreEachNamedSentOrNotSent) {
     Desk desk;
     constexpr int kConditions = 13;
@@ -103,14 +130,33 @@ TEST(LocalOrdersAfterACrash, ConditionsHeldByThePaceWhenKilledAreEachNamedSentOr
         trader.AskDesk("Note", {"prices", prices});
         trader.AskDesk("Note", {"trigger", trigger});
         trader.AskDesk("Note", {"tick", std::to_string(q.tick)});
-        CThostApiGateway& gateway = *CVxCore::GetInstance().GetGateway();
-        const double high = q.last + 80 * q.tick;
-        ASSERT_EQ(trader.AskDesk("SetQuote", {"rb2705", Trader::PriceText(high, q.tick), Trader::PriceText(high - q.tick, q.tick),
-                                              "50", Trader::PriceText(high + q.tick, q.tick), "50"}),
-                  "ok");
+        // Every condition is on disk before the market moves: from the trigger on, the
+        // terminal handles nothing more, its writes of the file included.
+        const std::string path = desk.UserFile("localorders.txt");
         ASSERT_TRUE(trader.WaitFor(
-            [&] { return Count(BrokerOrdersByPrice(trader, q.tick)) >= 6 && gateway.PacedRequestCount() > 0; }, 10000))
+            [&] {
+                const std::string kept = ReadText(path);
+                std::istringstream each(prices);
+                for (std::string price; each >> price;)
+                    if (!Contains(kept, " 1手 " + price + " 当")) return false;
+                return true;
+            },
+            10000))
+            << ReadText(path);
+        CThostApiGateway& gateway = *CVxCore::GetInstance().GetGateway();
+        ASSERT_NO_FATAL_FAILURE(MoveAboveTheTriggers(trader, q));
+        // The terminal handles its messages one by one only until the quote triggered the
+        // conditions and the pace held some back, and none from then on: an answer of the
+        // broker's that the terminal handled would take its order out of the file (it went
+        // out, and the trader sees what became of it), and how many did so before the kill
+        // would depend on the machine's speed.
+        ASSERT_TRUE(Platform::PumpUntil([&] { return gateway.PacedRequestCount() > 0; }, std::chrono::seconds(10)))
             << "the pace held none back: " << trader.AskDesk("Orders", {"000001"});
+        const int letOut = kConditions - static_cast<int>(gateway.PacedRequestCount());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Count(BrokerOrdersByPrice(trader, q.tick)) < letOut && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(Count(BrokerOrdersByPrice(trader, q.tick)), letOut) << "the requests let out did not reach the broker";
         trader.AskDesk(kKillTerminal);
     }));
     const std::string file = ReadText(desk.UserFile("localorders.txt"));
@@ -128,35 +174,124 @@ TEST(LocalOrdersAfterACrash, ConditionsHeldByThePaceWhenKilledAreEachNamedSentOr
             EXPECT_TRUE(Contains(file, " 1手 " + price + " 当")) << "not kept while it waited to be sent: " << price;
         }
         trader.LogIn();
-        ASSERT_TRUE(trader.WaitForMessage("上次运行结束")) << trader.ShownMessage();
-        std::string told;
-        for (const std::string& message : trader.ReadMessages())
-            if (Contains(message, "上次运行结束")) told = message;
+        const std::string told = ToldAtTheLogIn(trader);
         const std::string notSent = Part(told, "尚未发出, 已失效:"), sent = Part(told, "已发出, 不会再次发出:");
         int toldSent = 0, toldNotSent = 0;
         for (const std::string& price : prices) {
             const int at = atTheBroker.count(price) ? atTheBroker.at(price) : 0;
             EXPECT_LE(at, 1) << price << " sent twice";
-            const std::string line = "条件单(本地) rb2705 买 开仓 1手 " + price + " 当最新价＞" + trigger + "时发出";
-            // One the broker has is named sent, or not at all where the broker's first
-            // answer came, and its entry left the file, before the kill (a slow machine);
-            // one the broker has not is named not sent.
-            const bool namedSent = Contains(sent, line + "\n    经纪公司已收到: ");
-            if (namedSent) {
-                EXPECT_EQ(at, 1) << price << " named sent:\n" << told;
-            }
+            const std::string line = ConditionLine(price, trigger);
+            EXPECT_EQ(Contains(sent, line + "\n    经纪公司已收到: "), at == 1) << price << ":\n" << told;
             EXPECT_EQ(Contains(notSent, line + "\n"), at == 0) << price << ":\n" << told;
-            toldSent += namedSent;
-            toldNotSent += at == 0;
+            (at == 1 ? toldSent : toldNotSent) += 1;
         }
         EXPECT_GT(toldNotSent, 0) << "none was held in the terminal when it was killed";
-        // How many are named sent depends on how many answers landed before the kill.
-        std::printf("named sent: %d, not sent: %d\n", toldSent, toldNotSent);
+        EXPECT_GT(toldSent, 0) << "none reached the broker before the kill";
         trader.CloseMessages();
         // Nothing goes out by itself; 预埋单 holds none of them again.
         trader.Wait(3000);
         EXPECT_EQ(BrokerOrdersByPrice(trader, tick), atTheBroker) << "sent again after the log-in";
         EXPECT_EQ(trader.App().m_pViewOrderParked->List().GetItemCount(), 0);
+        trader.Quit();
+    }));
+}
+
+// The lots the broker holds at a price.
+int BrokerLotsAt(Trader& trader, const std::string& price, double tick) {
+    int lots = 0;
+    std::istringstream lines(trader.AskDesk("Orders", {"000001"}));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string instrument, status;
+        int traded = 0, total = 0;
+        double at = 0;
+        if (fields >> instrument >> status >> traded >> total >> at && Trader::PriceText(at, tick) == price) lots += total;
+    }
+    return lots;
+}
+
+// A local condition for rb2705 1,200 lots, above the exchange's largest order (500): it
+// goes out in pieces, the first reaches the broker and the next is never answered, and
+// the terminal is killed between them. The next log-in names the lots the broker holds
+// of it as sent, with its orders, and the lots it never got as not sent.
+TEST(LocalOrdersAfterACrash, AConditionKilledBetweenItsPiecesIsToldByItsLots) {
+    Desk::Options options;
+    options.firstDeposit = 1e8;  // 1,200 lots of margin
+    Desk desk(options);
+    constexpr int kLots = 1200;
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        const std::string trigger = Trader::PriceText(q.last + 60 * q.tick, q.tick);
+        const std::string price = Trader::PriceText(q.bid - 30 * q.tick, q.tick);
+        ASSERT_NO_FATAL_FAILURE(TypeCondition(trader, price, trigger, kLots));
+        trader.AskDesk("Note", {"price", price});
+        trader.AskDesk("Note", {"trigger", trigger});
+        trader.AskDesk("Note", {"tick", std::to_string(q.tick)});
+        ASSERT_EQ(trader.AskDesk("Unanswered", {"ReqOrderInsert", "1"}), "ok");
+        ASSERT_NO_FATAL_FAILURE(MoveAboveTheTriggers(trader, q));
+        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Requests", {"ReqOrderInsert"}) == "2"; }, 10000))
+            << "the second piece did not go out: " << trader.AskDesk("Orders", {"000001"});
+        trader.AskDesk(kKillTerminal);
+    }));
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        const std::string price = trader.AskDesk("Recall", {"price"});
+        const std::string line = ConditionLine(price, trader.AskDesk("Recall", {"trigger"}), kLots);
+        const int sent = BrokerLotsAt(trader, price, std::stod(trader.AskDesk("Recall", {"tick"})));
+        ASSERT_EQ(sent, 500) << "the broker holds not only the first piece";
+        trader.LogIn();
+        const std::string told = ToldAtTheLogIn(trader);
+        EXPECT_TRUE(Contains(Part(told, "尚未发出, 已失效:"), line + " 中的 700手 (其余已发出)\n")) << told;
+        const std::string namedSent = Part(told, "已发出, 不会再次发出:");
+        EXPECT_TRUE(Contains(namedSent, line + "\n    经纪公司已收到: 委托 ")) << told;
+        EXPECT_TRUE(Contains(namedSent, " 500手 未成交\n    其余 700手未发出, 已失效")) << told;
+        trader.CloseMessages();
+        trader.Quit();
+    }));
+}
+
+// Two conditions triggered whose requests the broker never took, the terminal killed, and
+// the next start on the next trading day: its orders cannot show whether they went out,
+// so neither is called sent; each is named with its day and its lots, to be checked on
+// that day's statement.
+TEST(LocalOrdersAfterACrash, ConditionsGoneOutOnAnEarlierDayAreNotCalledSent) {
+    Desk desk;
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        const std::string trigger = Trader::PriceText(q.last + 60 * q.tick, q.tick);
+        const std::string one = Trader::PriceText(q.bid - 30 * q.tick, q.tick);
+        const std::string three = Trader::PriceText(q.bid - 31 * q.tick, q.tick);
+        ASSERT_NO_FATAL_FAILURE(TypeCondition(trader, one, trigger));
+        ASSERT_NO_FATAL_FAILURE(TypeCondition(trader, three, trigger, 3));
+        trader.AskDesk("Note", {"lines", ConditionLine(one, trigger) + "\n" + ConditionLine(three, trigger, 3)});
+        ASSERT_EQ(trader.AskDesk("Unanswered", {"ReqOrderInsert", "0", "2"}), "ok");
+        ASSERT_NO_FATAL_FAILURE(MoveAboveTheTriggers(trader, q));
+        // Both went out and the file says on which day.
+        const std::string file = desk.UserFile("localorders.txt");
+        ASSERT_TRUE(trader.WaitFor(
+            [&] {
+                const std::string kept = ReadText(file);
+                return trader.AskDesk("Requests", {"ReqOrderInsert"}) == "2" &&
+                       kept.find("\t20261214") != kept.rfind("\t20261214");
+            },
+            10000))
+            << ReadText(file);
+        trader.AskDesk(kKillTerminal);
+    }));
+    desk.RollToNextDay();
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        std::istringstream lines(trader.AskDesk("Recall", {"lines"}));
+        trader.LogIn();
+        const std::string told = ToldAtTheLogIn(trader);
+        EXPECT_FALSE(Contains(told, "已发出")) << told;
+        const std::string unknown = Part(told, "无法确定是否发出:");
+        int lots = 1;
+        for (std::string line; std::getline(lines, line); lots = 3)
+            EXPECT_TRUE(Contains(unknown, line + " (交易日 20261214 开始发出, " + std::to_string(lots) + "手是否发出无法核对)\n"))
+                << told;
+        EXPECT_TRUE(Contains(unknown, "请查看该交易日的结算单; 未发出的如仍需要, 请重新下达。")) << told;
+        trader.CloseMessages();
         trader.Quit();
     }));
 }

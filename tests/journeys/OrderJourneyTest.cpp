@@ -1,5 +1,6 @@
 // Journeys of orders: one resting and cancelled, one filled and closed again the same
-// day, one from a double click on a quote, and 全撤.
+// day, one from a double click on a quote, 全撤, and a modification an order panel would
+// refuse.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "platform/ui/Window.h"
 #include "options/DialogOption.h"
 #include "options/OptionOrderKeyboard.h"
+#include "skin/list/ListImpl.h"
 #include "views/ViewOrderAlive.h"
 #include "views/ViewPosition.h"
 #include "views/ViewQuoteList.h"
@@ -55,6 +57,58 @@ TEST(Orders, ALimitOrderBelowTheMarketRestsFreezesMarginAndIsCancelled) {
         ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == 0; })) << "the order still works";
         EXPECT_EQ(trader.AskDesk("Orders", {"000001"}), "rb2705 5 0 2 " + price + "\n");
         EXPECT_TRUE(trader.WaitFor([&] { return trader.Banner("冻结保证金") == 0; }));
+        trader.Quit();
+    }));
+}
+
+// With 启用改单功能 on, 未成交手数 of a working 1-lot ag2706 order edited in 未成交单: to
+// 501, above the exchange's largest order (500), the modification is refused before
+// anything goes, naming the largest, as the order panel refuses such an order; to 20,
+// above 单笔下单手数限制 (10), it asks first, as the panel does, and Cancel sends nothing.
+// The broker's orders show the one order working all along. Edited to 2, it is replaced.
+TEST(Orders, AModificationAnOrderPanelWouldRefuseLeavesTheOrderWorking) {
+    Desk desk;
+    ASSERT_TRUE(desk.ChangeSettings({{"<m_bModifyOrder>0", "<m_bModifyOrder>1"},
+                                     {"<m_bConfirmBeforeModify>1", "<m_bConfirmBeforeModify>0"},
+                                     {"<m_VolumeLimit>1e+50", "<m_VolumeLimit>10"}}));
+    EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+        trader.LogIn();
+        const Trader::BrokerQuote q = trader.Quote("ag2706");
+        const std::string price = Trader::PriceText(q.bid - 20 * q.tick, q.tick);
+        trader.OrderByPanel("ag2706", "买入", "开仓", 1, price);
+        auto& working = trader.App().m_pViewOrderAlive->List();
+        ASSERT_TRUE(trader.WaitFor([&] { return working.GetItemCount() == 1; })) << "no working order";
+        const std::string atTheBroker = trader.AskDesk("Orders", {"000001"});
+        ASSERT_EQ(atTheBroker.find("ag2706 "), 0u) << atTheBroker;
+        trader.ShowPane("未成交单");
+        const auto edit = [&](const std::string& lots) {
+            const RECT cell = Trader::CellRect(working, 0, "未成交手数");
+            trader.ClickAt(working.m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+            ASSERT_TRUE(trader.WaitFor([&] { return working.IsEditing(); }, 5000)) << "no editor on 未成交手数";
+            trader.Type(lots);
+            trader.Press(VK_RETURN);
+            trader.HandleQueued();
+        };
+
+        ASSERT_NO_FATAL_FAILURE(edit("501"));
+        EXPECT_TRUE(trader.WaitForMessage("下单手数超过交易所限价单最大下单量500手!", 5000)) << trader.ShownMessage();
+        trader.CloseMessages();
+        std::vector<Box> asked;
+        trader.AnswerBoxes([&](const Box& box) {
+            asked.push_back(box);
+            return box.caption == "手数限制" ? IDCANCEL : IDOK;
+        });
+        ASSERT_NO_FATAL_FAILURE(edit("20"));
+        ASSERT_EQ(asked.size(), 1u) << "no question above the volume limit";
+        EXPECT_EQ(asked[0].text, "您的下单手数超过限制，是否继续下单？");
+        trader.Wait(1000);
+        EXPECT_EQ(trader.AskDesk("Orders", {"000001"}), atTheBroker) << "the working order did not stay as it was";
+        EXPECT_EQ(Trader::Cell(working, 0, "未成交手数"), "1");
+
+        ASSERT_NO_FATAL_FAILURE(edit("2"));
+        ASSERT_TRUE(trader.WaitFor([&] {
+            return working.GetItemCount() == 1 && Trader::Cell(working, 0, "未成交手数") == "2";
+        })) << "not replaced by an order of 2";
         trader.Quit();
     }));
 }

@@ -77,6 +77,15 @@ TEST_F(Preparation, AutomaticOffsetSplitsByExchangeAndCloseChoice) {
 TEST_F(Preparation, BadInputIsRefusedWithItsText) {
     CVxDescriptorVolume all;
     all.kind = CVxDescriptorVolume::DescType::All;
+    // rb2405 listed with its last trading day, then delivered: the broker lists it no more.
+    std::vector<CVxStructInstrument> listed;
+    for (const auto& [id, instrument] : core->Instruments()) listed.push_back(instrument);
+    CVxStructInstrument delivered = Instrument("rb2405", CVxEnumExchangeType::SHFE, 10, 1);
+    delivered.ExpireDate = "20240515";
+    listed.push_back(delivered);
+    core->SetInstruments(listed);
+    listed.pop_back();
+    core->SetInstruments(listed);
     const struct {
         const char* name;
         const char* id;
@@ -85,6 +94,7 @@ TEST_F(Preparation, BadInputIsRefusedWithItsText) {
         const char* expected;
     } cases[] = {
         {"unknown instrument", "xx9999", Limit(3000), Lots(1), "您输入的合约代码有误!"},
+        {"a delivered contract", "rb2405", Limit(3000), Lots(1), "合约rb2405已到期, 不能下单!"},
         {"limit without a price", "rb2410", CVxDescriptorPrice(CVxTypePrice()), Lots(1), "下单价格错误!"},
         {"limit at 0", "rb2410", Limit(0), Lots(1), "下单价格错误!"},
         {"a kind that takes no price", "rb2410", Kind(CVxDescriptorPrice::DescType::OpenCost), Lots(1),

@@ -11,12 +11,12 @@ BrokerFaults::BrokerFaults(Broker& broker) : broker_(broker) { broker_.SetFrontS
 
 BrokerFaults::~BrokerFaults() { broker_.SetFrontSeam(nullptr); }
 
-void BrokerFaults::InjectRequestFault(Msg request, const RequestFault& fault, int times) {
+void BrokerFaults::InjectRequestFault(Msg request, const RequestFault& fault, int times, int after) {
     broker_.Run([&](BrokerCore&) {
         if (times <= 0)
             armed_.erase(request);
         else
-            armed_[request] = Armed{fault, times};
+            armed_[request] = Armed{fault, times, after};
     });
 }
 
@@ -42,6 +42,10 @@ bool BrokerFaults::Serves(Peer& peer, const TradeApi::Wire::DecodedFrame& f) {
     ++received_[f.msg];
     auto it = armed_.find(f.msg);
     if (it == armed_.end()) return true;
+    if (it->second.servedFirst > 0) {
+        --it->second.servedFirst;
+        return true;
+    }
     const RequestFault fault = it->second.fault;
     if (--it->second.left <= 0) armed_.erase(it);
     const ErrorCode error{fault.errorId, fault.errorText.c_str()};

@@ -38,9 +38,10 @@ public:
     BrokerFaults(const BrokerFaults&) = delete;
     BrokerFaults& operator=(const BrokerFaults&) = delete;
 
-    // The next `times` requests of the kind on the trading front meet the fault instead
-    // of being served as usual (replacing one armed before); 0 times disarms it.
-    void InjectRequestFault(TradeApi::Wire::Msg request, const RequestFault& fault, int times = 1);
+    // The next `times` requests of the kind on the trading front, after `after` more served
+    // as usual, meet the fault instead of being served as usual (replacing one armed
+    // before); 0 times disarms it.
+    void InjectRequestFault(TradeApi::Wire::Msg request, const RequestFault& fault, int times = 1, int after = 0);
     void SetTradeFrontDown(bool down);
     void SetMdFrontDown(bool down);
     // How many requests of the kind the trading front has received so far.
@@ -53,6 +54,7 @@ private:
     struct Armed {
         RequestFault fault;
         int left = 0;
+        int servedFirst = 0;
     };
 
     Broker& broker_;

@@ -90,6 +90,23 @@ TEST_F(ParkedBook, ServerConditionalOrdersGoToTheCoreAndFollowItsRefreshes) {
     triggered.OrderStatus = CVxEnumOrderStatus::Touched;
     book.OnRefreshOrder({&triggered});
     EXPECT_EQ(host.rows[0].GetParkedStateText(), "已发送");
+    // The order the broker made of it comes back ordinary: accepted, the row stays sent;
+    // refused by the exchange, the row says so and why, and the trader is told.
+    CVxStructOrder made = triggered;
+    made.OrderKind = CVxEnumOrderKind::Ordinary;
+    made.OrderStatus = CVxEnumOrderStatus::NoTrade;
+    book.OnRefreshOrder({&made});
+    EXPECT_EQ(host.rows[0].GetParkedStateText(), "已发送");
+    EXPECT_TRUE(host.errors.empty());
+    made.OrderStatus = CVxEnumOrderStatus::Canceled;
+    made.SubmitStatus = CVxEnumOrderSubmitStatus::InsertRejected;
+    made.StatusMsg = CVxTypeMsg("已撤单报单被拒绝SHFE:价格超出涨停板", 0);
+    book.OnRefreshOrder({&made});
+    ASSERT_EQ(host.rows.size(), 1u);
+    EXPECT_EQ(host.rows[0].GetParkedStateText(), "已拒绝: 已撤单报单被拒绝SHFE:价格超出涨停板");
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("已触发, 报单被拒绝, 原因: 已撤单报单被拒绝SHFE:价格超出涨停板"), std::string::npos)
+        << host.errors[0];
 
     CVxStructOrder rejected = waiting;
     rejected.SubmitStatus = CVxEnumOrderSubmitStatus::InsertRejected;

@@ -102,7 +102,10 @@ void CParkedOrderBook::OnRefreshOrder(const std::vector<const CVxStructOrder*>& 
         if (!order) continue;
         OnCancelBeforeRow(*order);
         OnInsertOfRow(*order);
-        if (order->OrderKind == CVxEnumOrderKind::Ordinary) continue;
+        if (order->OrderKind == CVxEnumOrderKind::Ordinary) {
+            OnTriggeredServerOrder(*order);
+            continue;
+        }
         if (IsRefusedServerOrder(*order)) {
             // The order never rests at the broker: its row says so instead of vanishing.
             // (The trader hears of the refused order as of any refused order, once.)
@@ -115,6 +118,23 @@ void CParkedOrderBook::OnRefreshOrder(const std::vector<const CVxStructOrder*>& 
         } else {
             m_Host.UpsertRow(*order);
         }
+    }
+}
+
+void CParkedOrderBook::OnTriggeredServerOrder(const CVxStructOrder& order) {
+    if (!order.SubmitStatus.IsRejected()) return;
+    for (int i = 0; i < m_Host.GetRowCount(); ++i) {
+        const CVxStructOrder& row = m_Host.GetRow(i);
+        if (row.UniqueID.value != order.UniqueID.value || row.OrderKind != CVxEnumOrderKind::ServerCondition ||
+            row.OrderStatus != CVxEnumOrderStatus::Touched || row.SubmitStatus.IsRejected())
+            continue;
+        CVxStructOrder refused = row;
+        refused.SubmitStatus = order.SubmitStatus;
+        refused.StatusMsg = order.StatusMsg;
+        const std::string why = order.StatusMsg.text;
+        m_Host.UpsertRow(refused);
+        m_Host.ReportError(Describe(row) + " 已触发, 报单被拒绝" + (why.empty() ? std::string() : ", 原因: " + why));
+        return;
     }
 }
 

@@ -123,6 +123,10 @@ public:
     static bool IsRefusedServerOrder(const VxDataType::CVxStructOrder& order);
 
 private:
+    // A triggered server conditional order comes back as the ordinary order the broker
+    // made of it: refused (by the broker or the exchange), its row says so and why, and
+    // the trader is told, where the row would go on reading as sent.
+    void OnTriggeredServerOrder(const VxDataType::CVxStructOrder& order);
     // Whether sending the row cancels the working closing orders of its instrument first.
     bool CancelsFirst(const VxDataType::CVxStructOrder& row, const VxDataType::CVxStructQuote* quote) const;
     // The row waits, armed, for trading; the log says what happened and what it waits for,
