@@ -507,6 +507,28 @@ std::string AccountStore::LatestDay(const std::string& broker, const std::string
     return best;
 }
 
+std::string AccountStore::LatestDayBegun(const std::string& broker) const {
+    if (!Enabled()) return "";
+    std::string best;
+    auto note = [&](const std::string& name) {
+        for (const char* ext : {".sod", ".journal", ".journals", ".numbers", ".prices", ".market"}) {
+            const std::string day = DayOfFile(name, ext);
+            if (day > best) best = day;
+        }
+    };
+    const std::string folder = root_ + "/" + broker;
+    for (const std::string& name : files_.Names(folder)) {
+        struct stat st {};
+        if (!files_.Stat(folder + "/" + name, st)) continue;
+        if (!S_ISDIR(st.st_mode)) {
+            note(name);
+            continue;
+        }
+        for (const std::string& inner : files_.Names(folder + "/" + name)) note(inner);
+    }
+    return best;
+}
+
 std::string AccountStore::LatestDayBefore(const std::string& broker, const std::string& investor,
                                           const std::string& day) const {
     if (!Enabled()) return "";

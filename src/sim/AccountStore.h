@@ -113,6 +113,9 @@ public:
 
     // The latest day (not after `upTo`) with a start or journal file, or "".
     std::string LatestDay(const std::string& broker, const std::string& investor, const std::string& upTo) const;
+    // The latest day the folder began for the broker: the latest day of any investor's
+    // start or journal, or of the broker's counts, numbers, prices or market; "" when none.
+    std::string LatestDayBegun(const std::string& broker) const;
     // The latest day before `day` with a start, journal or statement: the day whose
     // statement is the latest one; "" when there is none.
     std::string LatestDayBefore(const std::string& broker, const std::string& investor, const std::string& day) const;

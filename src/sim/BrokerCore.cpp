@@ -113,6 +113,7 @@ bool BrokerCore::OpenDay(std::string& error) {
     const Calendar::TradingCalendar& calendar = options_.calendar;
     tradingDay_ = options_.tradingDay;
     if (tradingDay_.empty()) tradingDay_ = TradingDayOf(Now(), calendar, options_.dayRollMinute);
+    if (!KeepToTheDaysBegun(error)) return false;
     std::int64_t day = 0;
     const bool date = Calendar::ParseDay(tradingDay_, day);
     if (!date || !calendar.IsTradingDay(day)) {
@@ -250,6 +251,30 @@ void BrokerCore::SaveMarket() {
     market_->MarkSaved();
     const auto now = std::chrono::steady_clock::now();
     nextMarketSave_ = std::max(nextMarketSave_, now + (now - started) * kMarketSaveShare);
+}
+
+bool BrokerCore::KeepToTheDaysBegun(std::string& error) {
+    if (!store_.Enabled()) return true;
+    // The latest day begun: of the files kept, or the day after the last change of day
+    // begun (its mark outlives the change), whose day is settled.
+    std::string begun = store_.LatestDayBegun(config_.brokerId);
+    RollMark mark;
+    std::string why;
+    if (LoadRollMark(store_.Files(), RollMarkPath(), mark, why) && !mark.day.empty())
+        begun = std::max(begun, NextTradingDay(mark.day, options_.calendar));
+    if (begun <= tradingDay_) return true;
+    const std::string settled = "the data folder " + options_.dataDir + " began the trading day " + begun +
+                            " already, so every day before it is settled: a settled day is never opened again (what "
+                            "it took would be left out of its statement and of the account)";
+    if (options_.tradingDay.empty()) {
+        Log("the clock names the trading day " + tradingDay_ + ", but " + settled + ". The broker goes on with " + begun +
+            ", and changes day when the clock passes it");
+        tradingDay_ = begun;
+        return true;
+    }
+    error = "the broker does not start on " + tradingDay_ + ": " + settled + ". Start it without --trading-day (it goes on "
+            "with " + begun + ") or with --trading-day " + begun + " or a later trading day";
+    return false;
 }
 
 bool BrokerCore::KeepPricesOfAChangeCutShort(std::string& error) {

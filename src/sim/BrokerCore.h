@@ -265,6 +265,9 @@ private:
     // journal removed is written back (AccountStore::KeepJournalsNamed). False (logged)
     // once either was found otherwise: nothing more may be acknowledged.
     bool StillKept(bool allJournals);
+    // A start by the clock on a day before the latest one the folder began goes on with
+    // that day; a day named before it is refused (false with the reason and the way out).
+    bool KeepToTheDaysBegun(std::string& error);
     // A change of day that a stop cut short before its prices reached the disk: its
     // prices are worked out again from its mark (RollMark.h) and the day's market kept
     // before it, and kept as the day's settlement prices (logged). False with a message
