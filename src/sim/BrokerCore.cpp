@@ -632,7 +632,8 @@ Account* BrokerCore::FindAccount(const std::string& investor) {
 }
 
 void BrokerCore::CheckLogin(const CThostFtdcReqUserLoginField& request, PasswordChecks& passwords,
-                            const std::string& who, std::function<void(const ErrorCode*, Account*)> then) {
+                            const std::string& who, std::function<void(const ErrorCode*, Account*)> then,
+                            bool oneTimePassword) {
     std::string user = Text(request.UserID);
     if (!logins_.Allowed(user)) return then(&Error::LoginLocked, nullptr);
     Account* account = FindAccount(user);
@@ -645,9 +646,12 @@ void BrokerCore::CheckLogin(const CThostFtdcReqUserLoginField& request, Password
     check.investor = account->Id();
     check.pause = PasswordCheck::Pause::Login;
     check.pairs.push_back({&account->password, {}, GivenPassword(request.Password), "trading password"});
+    const std::string& otp = account->Config().oneTimePassword;
+    if (oneTimePassword && !otp.empty())
+        check.pairs.push_back(
+            {nullptr, Secret::Configured(otp), GivenPassword(request.OneTimePassword), "one-time password"});
     check.what = "a login";
     check.who = who;
-    check.logged = false;  // the fronts log the logins they refuse
     passwords.Check(std::move(check), [account, then = std::move(then)](PasswordOutcome& outcome) {
         if (outcome.result == PasswordOutcome::Result::Paused) return then(&Error::LoginLocked, nullptr);
         if (outcome.result == PasswordOutcome::Result::Wrong) return then(&Error::InvalidLogin, nullptr);

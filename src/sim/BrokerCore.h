@@ -123,9 +123,11 @@ public:
     // A login's broker, user and password, checked on either front, the password off the
     // broker's thread (PasswordChecks): `then` gets, on the broker's thread, null with the
     // account found, or the error to answer. Failures of one user are paced; `who` names
-    // the session for the log.
+    // the session for the log. With `oneTimePassword`, an investor who has one gives it
+    // too, checked and paced as a password of its own; either wrong is answered alike.
     void CheckLogin(const TradeApi::CThostFtdcReqUserLoginField& request, PasswordChecks& passwords,
-                    const std::string& who, std::function<void(const ErrorCode*, Account*)> then);
+                    const std::string& who, std::function<void(const ErrorCode*, Account*)> then,
+                    bool oneTimePassword = false);
     LoginThrottle& Logins() { return logins_; }
     // Where the fronts say which logins they refused (limited: guesses come in floods).
     LimitedLog& RefusedLogins() { return refusedLogins_; }
