@@ -42,6 +42,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -142,9 +143,19 @@ public:
     // were acknowledged (a journal cut, zeroed or missing), or a damaged file of counts:
     // false with a message naming the file and the offset, the file left as it is; with
     // `recover`, the records before the damage are kept, the damaged file is set aside as
-    // "<day>.journal.damaged-<n>" and the day goes on from those records (logged).
+    // "<day>.journal.damaged-<n>" and the day goes on from those records (logged). A copy
+    // a broker kept of the journal it wrote, found replaced ("<day>.journal.held-<n>"),
+    // refuses the day, naming it as the way out; with `recover` the day goes on with the
+    // file at the path and the copy is set aside as "<...>.held-<n>.passed" (logged).
     bool LoadJournal(const std::string& broker, const std::string& investor, const std::string& day, bool recover,
                      const JournalVisitor& visit, std::string& error);
+    // The investors whose day began in this folder by what the broker's own files of the
+    // day say: named by its counts of acknowledged records (<day>.journals) or by its
+    // numbers (<day>.numbers: a private flow's ceiling).
+    std::set<std::string> InvestorsOfTheDay(const std::string& broker, const std::string& day);
+    // The latest copy "<path>.held-<n>" a broker kept of the journal at `path` it wrote,
+    // found replaced; "" when there is none.
+    std::string HeldCopy(const std::string& path) const;
     // Appends one record holding `frames`; false (logged) when it could not be written
     // whole, and then the file is as it was before. `at` is set to where the frames lie
     // in the file (none without a data folder).

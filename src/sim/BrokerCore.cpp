@@ -147,8 +147,12 @@ bool BrokerCore::OpenDay(std::string& error) {
         accountById_[inv.id] = accounts_.back().get();
     }
     if (!store_.LoadCredentials(Accounts(), error)) return false;
+    // An investor whose day the broker's files name is read back even when its own files are
+    // gone (its folder removed, say): what is missing is refused, never served as new.
+    const std::set<std::string> began = store_.InvestorsOfTheDay(config_.brokerId, tradingDay_);
     for (const auto& account : accounts_) {
         last.push_back(store_.LatestDay(config_.brokerId, account->Id(), tradingDay_));
+        if (began.count(account->Id())) last.back() = tradingDay_;
         if (last.back() == tradingDay_) today.push_back({account.get(), {}, {}});
     }
     ReadDays(store_, config_.brokerId, tradingDay_, options_.recover, *universe_, *market_, today);

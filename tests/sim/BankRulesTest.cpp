@@ -255,6 +255,29 @@ TEST_F(BankRulesTest, AnAmountItCannotTakeSaysNothingOfThePasswords) {
     EXPECT_EQ(Send(c, Kind::ToFutures, '1', '1', "123456", "123456").error, 0);
 }
 
+// Amounts are whole fen: anything finer is refused, however small or large, and every
+// whole-fen amount within the bank's balance is taken to the fen.
+TEST_F(BankRulesTest, AmountsAreWholeFenAndEveryWholeFenAmountIsTaken) {
+    client.reset();
+    broker->Stop();
+    broker.reset();
+    Sim::BrokerOptions o = Options();
+    for (Sim::BankAccountConfig& bank : o.config.investors[0].bankAccounts) bank.balance = 2e9;
+    StartBroker(o);
+    auto c = LoggedIn();
+    for (const double amount : {0.000000009, 0.004, 0.005, 10.001, 615061145.435, 999999999.999}) {
+        SCOPED_TRACE(std::to_string(amount));
+        EXPECT_EQ(Send(*c, Kind::ToFutures, '1', '1', "123456", "123456", amount).error, 135);
+    }
+    double taken = 0;
+    for (const double amount : {0.01, 0.07, 19.99, 615061145.43, 999999999.99}) {
+        SCOPED_TRACE(std::to_string(amount));
+        EXPECT_EQ(Send(*c, Kind::ToFutures, '1', '1', "123456", "123456", amount).error, 0);
+        taken += amount;
+    }
+    EXPECT_NEAR(Funds(*c).Deposit, taken, 0.001);
+}
+
 // Wrong passwords of one investor are paced as its log-ins are, from whatever session:
 // from the third wrong fund password in a row what asks for it is not checked for a pause
 // (a right one is refused then too, unchecked), which a right one after the pause ends.
@@ -310,13 +333,15 @@ TEST_F(BankRulesTest, WrongBankPasswordsArePacedWhateverOtherDoorsOpenBetween) {
             return c.api->ReqTradingAccountPasswordUpdate(&f, id);
         });
     };
+    // The other doors open before each wrong one: the right one then comes within the
+    // first pause, however slow the doors were.
     for (int i = 0; i < Sim::LoginThrottle::kFreeFailures; ++i) {
-        EXPECT_EQ(Send(c, Kind::Balance, '1', '1', "123456", kWrongBank).error, 133) << i;
         const auto changed = keepFundPassword();
         ASSERT_EQ(changed.size(), 1u);
         EXPECT_EQ(changed[0].ErrorId(), 0);
         EXPECT_EQ(Send(c, Kind::ToBank, '1', '0', "123456", "").error, 0) << "a transfer asking no bank password";
         EXPECT_NE(LoggedIn(), nullptr);
+        EXPECT_EQ(Send(c, Kind::Balance, '1', '1', "123456", kWrongBank).error, 133) << i;
     }
     EXPECT_EQ(Send(c, Kind::Balance, '1', '1', "123456", "123456").error, 138);
 }

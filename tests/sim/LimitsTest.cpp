@@ -528,12 +528,14 @@ TEST_F(BrokerTest, AOneTimePasswordGuessedIsPacedWhateverOtherDoorsOpenBetween) 
     };
     TraderClient guesser(broker->TradeFront());
     ASSERT_TRUE(guesser.WaitConnected());
+    // The other doors open before each wrong one: the right one then comes within the
+    // first pause, however slow the doors were.
     for (int i = 0; i < Sim::LoginThrottle::kFreeFailures; ++i) {
-        EXPECT_EQ(guesser.Login("000002", "888888", "9999", "00000" + std::to_string(i)).ErrorId(), 3) << i;
         EXPECT_TRUE(md.Login("888888", "000002")) << "the password alone opens the market-data front";
         const auto changed = keepPassword();
         ASSERT_EQ(changed.size(), 1u);
         EXPECT_EQ(changed[0].ErrorId(), 0);
+        EXPECT_EQ(guesser.Login("000002", "888888", "9999", "00000" + std::to_string(i)).ErrorId(), 3) << i;
     }
     EXPECT_EQ(guesser.Login("000002", "888888", "9999", "246810").ErrorId(), 75);
     EXPECT_TRUE(log.Contains("investor 000002: wrong one-time password (a login), 3 wrong in a row"));
