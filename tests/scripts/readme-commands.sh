@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The README's commands in the README's order, as a newcomer takes them: every command
-# README.md gives is found there and run in a fresh copy of the checkout (no build folder:
+# README.md gives, then each document it links under docs/ in the order of its links, is
+# found there and run in a fresh copy of the checkout (no build folder:
 # run.sh makes it), with data and temporary folders of its own, and each must end with
 # status 0. Commands that run for long run with short arguments; those that run the whole
 # test suite (this test among it) are left out, saying so. A command the table below
@@ -18,14 +19,23 @@ mkdir -p "$logs"
 export PATH=$home/.local/bin:$PATH
 cd "$copy"
 
-# The README's commands in their order: code spans and indented code lines (fenced
-# blocks hold no commands) that start with a command or a program path.
+# The README, then the documents it links under docs/, each once, in the order of their
+# first link.
+readme_documents() {
+  echo README.md
+  grep -o '](docs/[^)#]*' README.md | sed 's/^](//' | awk '!seen[$0]++'
+}
+# The commands of those documents in their order: code spans and indented code lines
+# (fenced blocks hold no commands) that start with a command or a program path.
 readme_commands() {
-  awk '/^```/ { fenced = !fenced; next }
-       fenced { next }
-       /^    [^ ]/ { line = substr($0, 5); sub(/ +#.*$/, "", line); print line; next }
-       { s = $0; while (match(s, /`[^`]+`/)) { print substr(s, RSTART + 1, RLENGTH - 2); s = substr(s, RSTART + RLENGTH) } }' README.md |
-    grep -E '^(scripts/|\.ci/|bench/.*\.sh|build/bin/.|build/bench/.|(cmake|ctest|vxterminal|vxsimbroker|vxlogin) )'
+  local document
+  readme_documents | while read -r document; do
+    [ -f "$document" ] || { echo "MISSING $document"; continue; }
+    awk '/^```/ { fenced = !fenced; next }
+         fenced { next }
+         /^    [^ ]/ { line = substr($0, 5); sub(/ +#.*$/, "", line); print line; next }
+         { s = $0; while (match(s, /`[^`]+`/)) { print substr(s, RSTART + 1, RLENGTH - 2); s = substr(s, RSTART + RLENGTH) } }' "$document"
+  done | grep -E '^(MISSING |scripts/|\.ci/|bench/.*\.sh|build/bin/.|build/bench/.|(cmake|ctest|vxterminal|vxsimbroker|vxlogin) )'
 }
 
 failures=0
@@ -166,6 +176,9 @@ for command in "${commands[@]}"; do
       step env QT_QPA_PLATFORM=offscreen build/bench/views/bench_views_idle
       printed "BM_IdleTerminalTicks"
       no_benchmark_error ;;
+    "MISSING "*)
+      echo "FAILED: the README links a document that is not there: ${command#MISSING }"
+      failures=$(( failures + 1 )) ;;
     *)
       echo "FAILED: the README gives a command this test does not know: $command"
       failures=$(( failures + 1 )) ;;
