@@ -180,7 +180,7 @@ void PasswordChecks::Finish(const std::shared_ptr<Job>& job) {
         if (wrong) {
             const Count count = CountOf(check, right);
             count.throttle.Failed(count.key, true);
-            if (check.logged) Say(check, right);
+            Say(check, right);
         }
     }
     job->then(job->outcome);

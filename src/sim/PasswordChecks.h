@@ -73,10 +73,8 @@ struct PasswordCheck {
     GivenPassword fresh;
     const Secret* alongside = nullptr;
     // What the check is for and who asked, for the log ("a transfer to the bank",
-    // "trading front: client 3 (127.0.0.1:40000)"); whether a wrong password is logged here
-    // (a login's refusal is logged by its front).
+    // "trading front: client 3 (127.0.0.1:40000)"), where each wrong password is told.
     std::string what, who;
-    bool logged = true;
 };
 
 struct PasswordOutcome {
