@@ -18,6 +18,11 @@
 #    earlier version until it is restarted.
 # 5. The commands are named with their path: a bin folder this install made is on the
 #    PATH only from the next login.
+#
+# A relative prefix (--prefix .local) is taken from the folder the install runs in, as
+# CMake's own install takes it: the desktop entry and the messages name the commands with
+# their whole path, which a desktop's menu runs from anywhere.
+get_filename_component(CMAKE_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
 set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(program "${prefix}/${VX_LIBDIR}/vxterminal")
 

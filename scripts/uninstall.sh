@@ -25,6 +25,8 @@ for arg in "$@"; do
 done
 prefix=${prefix:-$HOME/.local}
 prefix=${prefix%/}
+# A relative prefix is taken from the current folder, as the install took it.
+case "$prefix" in /*) ;; *) prefix=$PWD/$prefix ;; esac
 
 # The program folder the command runs, else the install's usual place.
 program=$prefix/lib/vxterminal

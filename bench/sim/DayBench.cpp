@@ -5,7 +5,7 @@
 // The orders go straight to the broker's trading engine, spread over a hundred investors
 // who each confirmed the day's statement first, half of them opening a lot and half
 // closing it. Beside it, the broker's processor time per order of one investor, kept in
-// memory, beside 10 and 10,000 lots held.
+// memory, beside 10 and 10,000 lots held; and per order sweeping 1, 5 and 50 levels.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -244,3 +244,54 @@ BENCHMARK_CAPTURE(BM_OrderIntoTheEngine, SHFE, "rb2405")->Arg(10)->Arg(10000)->U
 BENCHMARK_CAPTURE(BM_OrderIntoTheEngine, DCE, "m2405")->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// One investor's immediate orders straight into the trading engine, each sweeping the
+// market's lots of `levels` price levels (the argument: its limit that many ticks from
+// the touch, its volume more than they hold), buying to open and selling to open in turn,
+// the book put back at each order: the processor time per order, which grows with the
+// levels it meets and not with the lots it trades.
+void BM_OrderSweepingLevels(benchmark::State& state) {
+    Sim::SetLogSink([](const std::string&) {});
+    auto core = OpenCore("");
+    CThostFtdcSettlementInfoConfirmField confirmation{};
+    Sim::Account* account = core ? core->FindAccount("B1") : nullptr;
+    if (!account || !core->ConfirmSettlement(*account, confirmation)) {
+        state.SkipWithError("the broker did not open or take the statement's confirmation");
+        return;
+    }
+    const Sim::Instrument* in = core->GetUniverse().Find("rb2405");
+    const int levels = static_cast<int>(state.range(0));
+    // The exchange's cap on a limit order's volume raised, so that one order may take the
+    // lots of 50 levels (each holds up to 200).
+    const_cast<Sim::Instrument*>(in)->maxLimitVolume = 200 * levels + 1;
+    const double price = in->referencePrice;
+    VxTest::NullPeer peer("benchmark");
+    Sim::SessionRef session;
+    session.frontId = 1;
+    session.sessionId = 1;
+    session.userId = "B1";
+    CThostFtdcInputOrderField order = MarketOrder();
+    std::snprintf(order.InvestorID, sizeof order.InvestorID, "B1");
+    order.OrderPriceType = OrderPriceType::LimitPrice;
+    order.CombOffsetFlag[0] = OffsetFlag::Open;
+    order.VolumeTotalOriginal = 200 * levels + 1;
+    int ref = 0;
+    long fills = 0;
+    for (auto _ : state) {
+        // The touch one lot: the rest of each order is met at the levels behind it.
+        Sim::Testing::SetQuote(*core, "rb2405", price, price - in->tick, 1, price + in->tick, 1);
+        const bool buy = ref % 2 == 0;
+        order.Direction = buy ? Direction::Buy : Direction::Sell;
+        order.LimitPrice = buy ? price + levels * in->tick : price - levels * in->tick;
+        std::snprintf(order.OrderRef, sizeof order.OrderRef, "%d", ++ref);
+        const std::size_t before = account->Trades().size();
+        core->Engine().Insert(*account, peer, session, order, ref);
+        fills += static_cast<long>(account->Trades().size() - before);
+    }
+    // Each level met is one trade: the levels an order met on average.
+    state.counters["trades/order"] = static_cast<double>(fills) / static_cast<double>(ref);
+    state.SetItemsProcessed(state.iterations());
+}
+// Iterations fixed: the positions the orders open grow with them (and with the levels).
+BENCHMARK(BM_OrderSweepingLevels)->Arg(1)->Arg(5)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OrderSweepingLevels)->Arg(50)->Iterations(400)->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 
 #include <tinyxml.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "log/Logger.h"
@@ -64,6 +65,7 @@ CConfig::CConfig(bool load) : CConfigBase(load) {
     bool skinRead = LoadUserFile(skinPath, true, folderUnreadable);
     if (!skinRead) LoadSkinFile(Utility::GetModulePath("config/skin_normal.xml"));
     if (configRead || skinRead) UpgradeSettings();
+    if (!folderUnreadable) ListSavedConfigsInFolder();
     Version = kCurrentVersion;
     m_Kept = CurrentImages();
     std::string folderProblem = Utility::UserFolderProblem(AppID);
@@ -88,6 +90,25 @@ CConfig::CConfig(bool load) : CConfigBase(load) {
         Files().CountAsTold(configPath);
         Files().CountAsTold(skinPath);
         Files().CountAsTold(GetUserFilePath("vxclient.log"));
+    }
+}
+
+bool CConfig::IsSavedConfigName(const std::string& name) {
+    // UTF-8 continuation bytes are never ASCII, so no byte of a Chinese character matches.
+    return !name.empty() && name.find_first_of(" \\/:,*?\"'<>|") == std::string::npos;
+}
+
+void CConfig::ListSavedConfigsInFolder() {
+    constexpr std::size_t extension = sizeof kSavedConfigExtension - 1;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(GetUserFilePath(std::string()), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.size() <= extension || file.compare(file.size() - extension, extension, kSavedConfigExtension) != 0)
+            continue;
+        const std::string name = file.substr(0, file.size() - extension);
+        std::error_code kind;
+        if (IsSavedConfigName(name) && it->is_regular_file(kind)) m_SavedConfigs.insert(name);
     }
 }
 

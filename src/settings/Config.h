@@ -24,6 +24,12 @@ public:
     // The process-wide record, built with loading on at the first call.
     static CConfig& GetInstance();
 
+    // A saved configuration "<name>.vxcfg" in the user folder, listed in m_SavedConfigs
+    // (loaded from the folder too: names the settings file held go with it when it is set
+    // aside). A name is refused when it holds a space, \ / : , * ? " ' < > or |.
+    static constexpr char kSavedConfigExtension[] = ".vxcfg";
+    static bool IsSavedConfigName(const std::string& name);
+
     // With load false: an empty working copy; no file is read.
     explicit CConfig(bool load);
 
@@ -197,6 +203,8 @@ private:
     // NAME.bad, logged and told at start. A folder that cannot be read at all is noted in
     // `folderUnreadable` (and told once for both files by the constructor).
     bool LoadUserFile(const std::string& path, bool skin, bool& folderUnreadable);
+    // Adds the saved configurations whose files the user folder holds to m_SavedConfigs.
+    void ListSavedConfigsInFolder();
     void LoadDocument(const TiXmlDocument& doc);
     // The bytes of config.xml.
     std::string FileBytes();

@@ -103,7 +103,6 @@ void CUserFolder::NoteReadLocked(const std::string& path, UserFileRead read) {
 }
 
 UserFileRead CUserFolder::Read(const std::string& path, std::string& data, std::string* error) {
-    std::lock_guard<std::mutex> io(m_IoMutex);
     std::string why;
     UserFileRead read = UserFileRead::Read;
     if (!Platform::ReadWholeFile(path, data, &why)) {
@@ -112,11 +111,9 @@ UserFileRead CUserFolder::Read(const std::string& path, std::string& data, std::
                                                                                       : UserFileRead::Unreadable;
     }
     if (error) *error = why;
+    std::lock_guard<std::mutex> lock(m_Mutex);
     NoteReadLocked(path, read);
-    if (read != UserFileRead::Unreadable) {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Found.erase(path);
-    }
+    if (read != UserFileRead::Unreadable) m_Found.erase(path);
     return read;
 }
 
@@ -125,7 +122,7 @@ UserFileRead CUserFolder::ReadXml(const std::string& path, TiXmlDocument& doc, s
     const UserFileRead read = Read(path, bytes, &why);
     if (read == UserFileRead::Read && !ParseXmlBytes(std::move(bytes), doc, &why)) {
         if (error) *error = path + ": " + why;
-        std::lock_guard<std::mutex> io(m_IoMutex);
+        std::lock_guard<std::mutex> lock(m_Mutex);
         NoteReadLocked(path, UserFileRead::Broken);
         return UserFileRead::Broken;
     }
@@ -142,32 +139,35 @@ CUserFolder::KeptRead CUserFolder::ReadKeptXml(const std::string& path, TiXmlDoc
 }
 
 bool CUserFolder::CanLookInto() const {
-    std::lock_guard<std::mutex> io(m_IoMutex);
     struct stat st {};
     return ::stat(m_Folder.c_str(), &st) != 0 || ::access(m_Folder.c_str(), R_OK | X_OK) == 0;
 }
 
 bool CUserFolder::Exists(const std::string& path) {
-    std::lock_guard<std::mutex> io(m_IoMutex);
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) return true;
     if (errno == ENOENT || errno == ENOTDIR) return false;
     // Not to be looked at: never written over until it can be read. A name that is there
     // (a loop of links) is a file that cannot be read.
-    m_Unread.insert(path);
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Unread.insert(path);
+    }
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// A file set aside or put back is one that could not be read, which no try writes over:
+// neither waits for the try under way.
 std::string CUserFolder::SetAside(const std::string& path, std::string* error) {
-    std::lock_guard<std::mutex> io(m_IoMutex);
     const std::string kept = Platform::KeepAsBad(path, error);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     if (!kept.empty()) NoteReadLocked(path, UserFileRead::Missing);
     return kept;
 }
 
 bool CUserFolder::PutBack(const std::string& kept, const std::string& path, std::string* error) {
-    std::lock_guard<std::mutex> io(m_IoMutex);
     if (!Platform::RestoreKept(kept, path, error)) return false;
+    std::lock_guard<std::mutex> lock(m_Mutex);
     m_Unread.insert(path);  // the file it made room for could not be read
     return true;
 }
@@ -187,6 +187,19 @@ bool CUserFolder::TakeFound(const std::string& path, std::string& data) {
 
 std::string CUserFolder::FailureLine(const std::string& what, const std::string& error) {
     return "保存" + what + "失败: " + error;
+}
+
+bool CUserFolder::IsLate(Clock::time_point since, Clock::time_point now) {
+    return now - since >= std::chrono::seconds(kStallSeconds);
+}
+
+std::string CUserFolder::SinceText(Clock::time_point since) {
+    const auto ago = std::chrono::duration_cast<std::chrono::system_clock::duration>(Clock::now() - since);
+    return ClockText(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - ago));
+}
+
+std::string CUserFolder::LateLine(const std::string& what, Clock::time_point since) const {
+    return what + "从 " + SinceText(since) + " 起还没有写入：用户文件夹 " + m_Folder + " 所在的磁盘没有响应或写得太慢";
 }
 
 void CUserFolder::Notice(const std::string& text) {
@@ -218,6 +231,7 @@ CUserFolder::Hold CUserFolder::TakeLock() {
     m_LockFile = fd;
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_bHeld = true;
+    m_bLockWanted = false;
     return Hold::Held;
 }
 
@@ -244,6 +258,10 @@ bool CUserFolder::Own() {
         return true;
     }
     m_OtherHolds = true;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_bLockWanted = false;
+    }
     if (holder == Holder::ThisOneLeaves) return false;
     const std::string text = "另一个终端已在使用用户文件夹 " + m_Folder +
                              "（本终端启动时该文件夹不能写入，另一个终端先取得了它）。\n"
@@ -261,38 +279,44 @@ void CUserFolder::TakeClaimedLock() {
 }
 
 void CUserFolder::LookAgain() {
-    std::set<std::string> followed, taken;
+    std::set<std::string> followed, unread;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         for (const auto& [path, keeper] : m_Followers) followed.insert(path);
-        taken.swap(m_Taken);
+        for (const std::string& path : m_Taken) NoteReadLocked(path, UserFileRead::Read);
+        m_Taken.clear();
+        unread = m_Unread;
     }
-    for (const std::string& path : taken) NoteReadLocked(path, UserFileRead::Read);
     // What could not be read is never written over: the files found there now are kept as
     // they are (told once, together); those that turn out missing may be written.
     // A followed file readable now stays unread until its keeper has taken what it holds.
+    // Looked at without m_Mutex (storage may hold the look); a file read meanwhile by its
+    // keeper is left to it.
+    std::map<std::string, bool> gone;  // leaves the unread: whether it is there
+    std::map<std::string, std::string> readable;
+    for (const std::string& path : unread) {
+        const int error = ReadError(path);
+        if (error != 0 && !IsMissing(error)) continue;
+        std::string data;
+        if (error == 0 && followed.count(path)) {
+            if (Platform::ReadWholeFile(path, data)) readable[path] = std::move(data);
+            continue;
+        }
+        gone[path] = error == 0;
+    }
     std::vector<std::string> found;
-    for (auto it = m_Unread.begin(); it != m_Unread.end();) {
-        const int error = ReadError(*it);
-        if (error != 0 && !IsMissing(error)) {
-            ++it;
-            continue;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (auto& [path, data] : readable) {
+            if (!m_Unread.count(path)) continue;
+            m_ToTell.insert(path);
+            m_Found[path] = std::move(data);
         }
-        if (error == 0 && followed.count(*it)) {
-            std::string data;
-            if (Platform::ReadWholeFile(*it, data)) {
-                m_ToTell.insert(*it);
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                m_Found[*it] = std::move(data);
-            }
-            ++it;
-            continue;
+        for (const auto& [path, there] : gone) {
+            if (!m_Unread.erase(path) || !there) continue;
+            found.push_back(path);
+            m_Kept.insert(path);
         }
-        if (error == 0) {
-            found.push_back(*it);
-            m_Kept.insert(*it);
-        }
-        it = m_Unread.erase(it);
     }
     if (found.empty()) return;
     std::string names;
@@ -307,10 +331,18 @@ void CUserFolder::LookAgain() {
 CUserFolder::Outcome CUserFolder::Attempt(const std::string& path, const Pending& pending) {
     Outcome outcome;
     const bool wasHeld = m_LockFile >= 0;
+    const auto kept = [&] {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Kept.count(path) != 0;
+    };
+    const auto unread = [&] {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Unread.count(path) != 0;
+    };
     const auto ended = [&](bool landed, std::string error) {
         outcome.landed = landed;
         outcome.error = std::move(error);
-        outcome.keeps = !m_OtherHolds && !m_Kept.count(path);
+        outcome.keeps = !m_OtherHolds && !kept();
         outcome.heldNow = !wasHeld && m_LockFile >= 0;
         return outcome;
     };
@@ -325,8 +357,8 @@ CUserFolder::Outcome CUserFolder::Attempt(const std::string& path, const Pending
                                                : m_LockProblem);
     }
     LookAgain();
-    if (m_Kept.count(path)) return ended(false, path + " 启动时无法读取, 保持原样");
-    if (m_Unread.count(path)) {
+    if (kept()) return ended(false, path + " 启动时无法读取, 保持原样");
+    if (unread()) {
         const std::string problem = FolderProblem(m_Folder);
         const int error = ReadError(path);
         return ended(false, !problem.empty() ? problem
@@ -364,16 +396,19 @@ void CUserFolder::CommitLocked(const std::string& path, std::uint64_t given, con
     }
     const bool followed = m_Followers.count(path) != 0;
     if (outcome.landed) {
+        const bool late = pending.lateTold;
         LandedLocked(path, pending.what, current ? pending.data.has_value() : true, failing, log);
         if (current) {
             m_Pending.erase(it);
         } else {
-            // A later content waits: what was failing ended with this one.
+            // A later content waits: what was failing, or late, ended with this one.
             pending.error.clear();
             pending.logged.clear();
             pending.told = false;
+            pending.since = Clock::now();
+            pending.lateTold = false;
         }
-        if (failing && followed && m_bBackground) m_Work.push_back(m_Followers[path]);
+        if ((failing || late) && followed && m_bBackground) m_Work.push_back(m_Followers[path]);
         return;
     }
     const std::string line = FailureLine(pending.what, outcome.error);
@@ -430,8 +465,11 @@ bool CUserFolder::Give(const std::string& path, Pending pending, std::string* er
             pending.told = before->second.told;
             pending.logged = before->second.logged;
             pending.error = before->second.error;
+            pending.since = before->second.since;
+            pending.lateTold = before->second.lateTold;
         } else {
             pending.told = m_ToldAhead.count(path) != 0;
+            pending.since = Clock::now();
         }
         pending.given = given = ++m_Given;
         background = m_bBackground;
@@ -495,7 +533,16 @@ bool CUserFolder::WriteAgain() {
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         background = m_bBackground;
-        if (background) m_bRetryNow = true;
+        if (background) {
+            // The door's thread is woken only for what waits on a try: a write or lines
+            // that failed, a lock not taken yet. What is on its way needs no word, and a
+            // door at rest sleeps.
+            bool retry = m_bLockWanted && !m_bHeld;
+            for (const auto& [path, pending] : m_Pending) retry = retry || !pending.error.empty();
+            for (const auto& [path, backlog] : m_Backlogs) retry = retry || (!backlog.lines.empty() && !backlog.error.empty());
+            if (!retry) return IdleLocked();
+            m_bRetryNow = true;
+        }
     }
     if (background) {
         m_Wake.notify_all();
@@ -539,8 +586,11 @@ bool CUserFolder::IsPending(const std::string& path) const {
 std::string CUserFolder::NotWritten(const std::string& path) const {
     std::lock_guard<std::mutex> lock(m_Mutex);
     const auto pending = m_Pending.find(path);
-    if (pending != m_Pending.end())
-        return pending->second.error.empty() ? std::string() : FailureLine(pending->second.what, pending->second.error);
+    if (pending != m_Pending.end()) {
+        if (!pending->second.error.empty()) return FailureLine(pending->second.what, pending->second.error);
+        return IsLate(pending->second.since, Clock::now()) ? LateLine(pending->second.what, pending->second.since)
+                                                               : std::string();
+    }
     const auto givenUp = m_GivenUp.find(path);
     return givenUp != m_GivenUp.end() ? givenUp->second : std::string();
 }
@@ -593,6 +643,7 @@ std::vector<std::string> CUserFolder::TakeNotices() {
         log.swap(m_StallLog);
     }
     LogAll(log);
+    HandOver();  // the keepers of late files
     return notices;
 }
 
@@ -606,13 +657,10 @@ std::vector<std::string> CUserFolder::Unsaved() const {
                                   : landed != m_Landed.end() ? ClockText(landed->second) + " 以后的修改没有保存"
                                                              : "本次运行中的修改都没有保存";
         std::string why = pending.error;
-        if (path == m_Busy && now - m_BusySince >= std::chrono::seconds(kStallSeconds)) {
-            why = "用户文件夹所在的磁盘已有 " +
-                  std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now - m_BusySince).count()) +
-                  " 秒没有响应";
-        } else if (why.empty()) {
-            why = "还没有写入";
-        }
+        if (why.empty())
+            why = IsLate(pending.since, now) ? "从 " + SinceText(pending.since) +
+                                                       " 起还没有写入，用户文件夹所在的磁盘没有响应或写得太慢"
+                                                 : "还没有写入";
         lines.push_back(pending.what + "（" + NameOf(path) + "）：" + since + "（" + why + "）");
     }
     for (const auto& [path, backlog] : m_Backlogs) {
@@ -631,8 +679,9 @@ CUserFolder::Hold CUserFolder::Claim() {
         std::lock_guard<std::mutex> io(m_IoMutex);
         m_Claimed = true;
         hold = TakeLock();
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_bLockWanted = hold == Hold::NotYet;
         if (hold == Hold::Held) {
-            std::lock_guard<std::mutex> lock(m_Mutex);
             for (auto& w : m_WhenHeld) m_Work.push_back(std::move(w));
             m_WhenHeld.clear();
         }
@@ -664,6 +713,7 @@ void CUserFolder::GiveUp(const std::string& notice) {
         m_LockFile = -1;
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_bHeld = false;
+        m_bLockWanted = false;
         // A process that goes on running hears it once, and the keepers of followed files
         // are asked to tell what is not on disk.
         if (!notice.empty()) {

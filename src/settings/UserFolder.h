@@ -13,8 +13,11 @@
 //   log) are made on the door's own thread, so that the thread of the trader's windows
 //   never waits on storage: a write is given, the latest content of each file taking the
 //   place of one not yet written, and its outcome is heard later (a failure told once, as
-//   above); a disk that holds a write longer than a few seconds (a frozen file system) is
-//   told once, and again when it answers;
+//   above); the writes of followed files (the trader's local orders) go before the others;
+//   a change not on disk a few seconds after it was given (a frozen file system, or one
+//   so slow that the changes queue) is told once by its age, whatever each call takes, and
+//   again once what was late is written; the thread of the trader's windows never waits
+//   on a lock that a write to disk holds;
 // - the terminal's process holds the folder's lock ("vxterminal.lock": one terminal per
 //   user folder) from the moment the folder can take it, and writes nothing before; one
 //   that finds another process holding it asks that one to give it up (AskHolderWith).
@@ -61,6 +64,7 @@ public:
     const std::string& Folder() const { return m_Folder; }
 
     // ---- reading (on the calling thread: at the start, or a file the trader opens)
+    // None of these waits for a write under way on the door's thread.
     // Reads the file whole. A file that could not be read is not written over (Write) until
     // a read here finds its content or finds none.
     UserFileRead Read(const std::string& path, std::string& data, std::string* error = nullptr);
@@ -126,17 +130,20 @@ public:
     // Whether what was last given for the file has not landed yet.
     bool IsPending(const std::string& path) const;
     // Why what was last given for the file is not on disk, as the line of its failure: kept
-    // to be written again, or given up (another terminal holds the folder); empty once it
-    // landed, and while it was not tried yet.
+    // to be written again, or given up (another terminal holds the folder), or late (given
+    // kStallSeconds ago or more and not written yet); empty once it landed, and while it
+    // is on its way and not late.
     std::string NotWritten(const std::string& path) const;
     // The keeper of a file whose content it keeps together with its own (the local orders)
     // follows it: `changed` runs when the file, unreadable at the start, can be read now
     // (the keeper takes what it holds, TakeFound, and writes both together: the door
     // writes nothing over it before, and does not keep it as found), and when a write of
     // it is given up, for the keeper to tell what is not on disk; in the background also
-    // whenever a write of it ends, landed or not. It runs on the thread of WriteAgain once
-    // the door's lock is given back, or in the background on the thread of the trader's
-    // windows. An empty `changed` ends the following.
+    // whenever a write of it ends, landed or not, and when a write of it is late (not on
+    // disk kStallSeconds after it was given). Its writes go before those of files not
+    // followed. It runs on the thread of WriteAgain once the door's lock is given back, or
+    // in the background on the thread of the trader's windows. An empty `changed` ends the
+    // following.
     void Follow(const std::string& path, std::function<void()> changed);
 
     // ---- the door's own thread
@@ -146,7 +153,8 @@ public:
     // (TakeNotices, TakeUntoldFailures). Called again, it only takes the new ones.
     void WriteInBackground(std::function<void(std::function<void()>)> toWindows, std::function<void()> news = nullptr);
     bool InBackground() const;
-    // How long a write may take before the disk counts as not answering, and is told.
+    // How long a change may wait to be on disk (in the queue and under way) before the disk
+    // counts as not answering, and is told.
     static constexpr int kStallSeconds = 5;
 
     // ---- telling
@@ -159,8 +167,9 @@ public:
     // The file's next failure counts as told (the start already said nothing can be saved).
     void CountAsTold(const std::string& path);
     // What else the trader hears once: a file kept as it was found, another terminal
-    // holding the folder, a disk that has not answered a write for kStallSeconds, and its
-    // answer after that.
+    // holding the folder, a change not on disk kStallSeconds after it was given (the disk
+    // does not answer, or writes too slowly), and that what was late is written. Watches
+    // for late changes: the keepers of followed files among them are asked to tell it.
     std::vector<std::string> TakeNotices();
     // What is not saved now, one line per file, with since when its changes are unsaved.
     std::vector<std::string> Unsaved() const;
@@ -213,6 +222,8 @@ private:
         std::uint64_t given = 0;          // which Write gave this content
         bool tried = false;               // this content was tried
         Retry retry = Retry::UntilWritten;
+        Clock::time_point since{};        // given when the file's disk content was current
+        bool lateTold = false;            // its keeper was asked to tell it late
     };
     // What a try of a write found.
     struct Outcome {
@@ -230,6 +241,7 @@ private:
         std::string error, logged;
         bool told = false;
         bool due = false;  // failing, and to be tried again now
+        Clock::time_point since{};  // the oldest line waiting came then
     };
 
     // ---- the tries (UserFolder.cpp). Run with m_IoMutex held, m_Mutex not: storage may
@@ -262,12 +274,18 @@ private:
     // m_AppendIoMutex held, leaving its log lines in `log`.
     bool WriteBacklog(const std::string& path);
     bool AppendNow(const std::string& path, std::vector<std::string>& log);
-    // The keepers of followed files readable now, to be asked (both mutexes held).
+    // The keepers of followed files readable now, to be asked (m_Mutex held).
     void TellFollowersLocked();
     // Runs the work the tries left (keepers, WhenHeld) where the trader's windows run.
     void HandOver();
     // The line of a failure.
     static std::string FailureLine(const std::string& what, const std::string& error);
+    // Whether a change given `since` is late on its way to disk; the clock time it was
+    // given, as the trader reads it ("09:31:05": true whenever it is read); the line of a
+    // late change.
+    static bool IsLate(Clock::time_point since, Clock::time_point now);
+    static std::string SinceText(Clock::time_point since);
+    std::string LateLine(const std::string& what, Clock::time_point since) const;
     void NoteReadLocked(const std::string& path, UserFileRead read);
     void Notice(const std::string& text);
 
@@ -282,12 +300,16 @@ private:
     bool IdleLocked() const;
     // Whether the trader has something to hear: a notice, a failure not told.
     bool NewsLocked() const;
-    // The notices of a disk that holds the write under way, and of its answer.
+    // When the oldest change on its way (not failing) was given; none when there is none.
+    Clock::time_point OldestLocked() const;
+    // The notices of changes late on their way to disk, and of their end.
     void WatchStallLocked(Clock::time_point now);
+    void StallEndedLocked(Clock::time_point now, std::vector<std::string>& log);
 
     std::string m_Folder;
-    // m_IoMutex: one try at a time, and the state only the tries use (the files that could
-    // not be read, the lock). m_Mutex: what was given and what became of it, for moments.
+    // m_IoMutex: one try at a time, and the lock file. m_Mutex: what was given and what
+    // became of it, and the files that could not be read, for moments: never held over a
+    // call that storage may hold, so that a read never waits behind a write.
     // Taken in that order, never the other way round, and no log line is written under
     // m_Mutex (the log appends through the door).
     mutable std::mutex m_IoMutex;
@@ -314,19 +336,20 @@ private:
     std::function<void()> m_News;
     bool m_bBackground = false;
     std::string m_Busy;  // the file under way on the door's thread
-    Clock::time_point m_BusySince{};
     Clock::time_point m_RetryAt{};
     bool m_bRetryNow = false;
     bool m_bStallTold = false;
+    Clock::time_point m_StallFrom{};      // the oldest late change when the stall was told
     std::vector<std::string> m_StallLog;  // log lines of the stall's notices, not written yet
     std::uint64_t m_Round = 0;            // times the door's thread ran out of work
     std::set<std::uint64_t> m_Waiting;    // writes the trader waits for
     std::map<std::uint64_t, Outcome> m_Answers;
     std::function<Holder()> m_AskHolder;
-    // Under m_IoMutex.
+    bool m_bLockWanted = false;         // claimed, not held yet, and no other holds it
     std::set<std::string> m_Unread;     // could not be read; not written over
     std::set<std::string> m_Kept;       // found again after that: kept as they are this run
     std::set<std::string> m_ToTell;     // followed files whose keepers are to be asked
+    // Under m_IoMutex.
     bool m_Claimed = false;
     bool m_OtherHolds = false;
     int m_LockFile = -1;

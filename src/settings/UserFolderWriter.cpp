@@ -1,10 +1,11 @@
 // The user folder door's own thread: the writes given to it are made there, one at a
 // time in the order given (the latest content of a file in the place of one not written
-// yet), the failing ones again every few seconds, and the lines appended to a file (the
-// log) from a bounded backlog. The thread of the trader's windows only gives and asks:
-// it waits on storage for no write but one the trader waits for, and that one a few
-// seconds at most. A write that has not come back for kStallSeconds is told once, and
-// again when it does.
+// yet; the followed files', the trader's local orders, first), the failing ones again
+// every few seconds, and the lines appended to a file (the log) from a bounded backlog.
+// At rest it sleeps until work comes. The thread of the trader's windows only gives and
+// asks: it waits on storage for no write but one the trader waits for, and that one a
+// few seconds at most. A change not on disk kStallSeconds after it was given is told
+// once, by the clock time it was given, and again once what was late is on disk.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -69,6 +70,9 @@ bool CUserFolder::IdleLocked() const {
 }
 
 std::string CUserFolder::NextLocked() const {
+    // The trader's orders first: they are what a crash could lose unnamed.
+    for (const std::string& path : m_Order)
+        if (m_Pending.count(path) && m_Followers.count(path)) return path;
     for (const std::string& path : m_Order)
         if (m_Pending.count(path)) return path;
     for (const auto& [path, backlog] : m_Backlogs)
@@ -89,7 +93,6 @@ void CUserFolder::Serve() {
             for (auto& [path, backlog] : m_Backlogs) backlog.due = !backlog.lines.empty();
             if (m_Pending.empty()) {
                 m_Busy = m_Folder;
-                m_BusySince = now;
                 lock.unlock();
                 {
                     std::lock_guard<std::mutex> io(m_IoMutex);
@@ -116,7 +119,6 @@ void CUserFolder::Serve() {
         }
         m_Order.erase(std::remove(m_Order.begin(), m_Order.end(), path), m_Order.end());
         m_Busy = path;
-        m_BusySince = now;
         std::vector<std::string> log;
         const auto pending = m_Pending.find(path);
         if (pending == m_Pending.end()) {
@@ -137,13 +139,7 @@ void CUserFolder::Serve() {
             if (m_Waiting.count(given.given)) m_Answers[given.given] = outcome;
         }
         m_Busy.clear();
-        if (m_bStallTold) {
-            m_bStallTold = false;
-            const std::string text = "用户文件夹 " + m_Folder + " 所在的磁盘已恢复响应（停顿了 " +
-                                     std::to_string(SecondsSince(m_BusySince, Clock::now())) + " 秒），保存已继续。";
-            m_Notices.push_back(text);
-            log.push_back(text);
-        }
+        StallEndedLocked(Clock::now(), log);
         // Told where the trader is, now rather than at the next look.
         if (m_News && NewsLocked()) m_Work.push_back(m_News);
         m_Wake.notify_all();
@@ -154,14 +150,45 @@ void CUserFolder::Serve() {
     }
 }
 
+CUserFolder::Clock::time_point CUserFolder::OldestLocked() const {
+    Clock::time_point oldest = Clock::time_point::max();
+    for (const auto& [path, pending] : m_Pending)
+        if (pending.error.empty()) oldest = std::min(oldest, pending.since);
+    for (const auto& [path, backlog] : m_Backlogs)
+        if (!backlog.lines.empty() && backlog.error.empty()) oldest = std::min(oldest, backlog.since);
+    return oldest;
+}
+
 void CUserFolder::WatchStallLocked(Clock::time_point now) {
-    if (m_Busy.empty() || m_bStallTold || now - m_BusySince < std::chrono::seconds(kStallSeconds)) return;
+    // The keeper of a followed file tells its late write at once: the trader's orders that
+    // a crash now would lose unnamed.
+    for (auto& [path, pending] : m_Pending) {
+        if (pending.lateTold || !pending.error.empty() || !IsLate(pending.since, now)) continue;
+        pending.lateTold = true;
+        const auto follower = m_Followers.find(path);
+        if (follower != m_Followers.end() && m_bBackground) m_Work.push_back(follower->second);
+    }
+    // By the age of the oldest change on its way, not the time a call takes: on a disk
+    // that writes slowly every call may be short while the changes queue.
+    const Clock::time_point oldest = OldestLocked();
+    if (m_bStallTold || oldest == Clock::time_point::max() || !IsLate(oldest, now)) return;
     m_bStallTold = true;
-    const std::string text = "用户文件夹 " + m_Folder + " 所在的磁盘已有 " + std::to_string(SecondsSince(m_BusySince, now)) +
-                             " 秒没有响应，设置、本地预埋单和条件单及日志暂时不能保存。\n"
-                             "行情、下单和撤单照常进行；磁盘恢复响应后自动保存，届时另行提示。";
+    m_StallFrom = oldest;
+    const std::string text = "用户文件夹 " + m_Folder + " 所在的磁盘从 " + SinceText(oldest) +
+                             " 起没有响应或写得太慢，设置、本地预埋单和条件单及日志暂时不能保存。\n"
+                             "行情、下单和撤单照常进行；磁盘写入后自动保存，届时另行提示。";
     m_Notices.push_back(text);
     m_StallLog.push_back(text);
+}
+
+void CUserFolder::StallEndedLocked(Clock::time_point now, std::vector<std::string>& log) {
+    const Clock::time_point oldest = OldestLocked();
+    if (!m_bStallTold || (oldest != Clock::time_point::max() && IsLate(oldest, now))) return;
+    m_bStallTold = false;
+    const std::string text = "用户文件夹 " + m_Folder + " 所在的磁盘已恢复响应（停顿了 " +
+                             std::to_string(SecondsSince(m_StallFrom, now)) + " 秒），保存已继续。";
+    m_Notices.push_back(text);
+    log.push_back(text);
 }
 
 bool CUserFolder::WaitFor(const std::string& path, std::uint64_t given, std::string* error) {
@@ -207,6 +234,7 @@ void CUserFolder::Append(const std::string& path, const std::string& what, std::
         std::lock_guard<std::mutex> lock(m_Mutex);
         Backlog& backlog = m_Backlogs[path];
         backlog.what = what;
+        if (backlog.lines.empty()) backlog.since = Clock::now();
         if (backlog.bytes + line.size() > kBacklogBytes) {
             ++backlog.dropped;
         } else {

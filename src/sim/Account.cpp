@@ -166,24 +166,11 @@ bool Account::OrderRefUsed(int frontId, int sessionId, const char* orderRef) con
     return orders_.FindByRef(frontId, sessionId, orderRef).has_value();
 }
 
-void Account::NoteTookTheBook(const TradeApi::CThostFtdcTradeField& trade) {
-    const std::optional<std::size_t> index = orders_.FindBySysId(trade.ExchangeID, trade.OrderSysID);
-    const OrderEntry* live = index ? orders_.FindLive(*index) : nullptr;
-    if (!live || live->tookTheBook || live->field.OrderPriceType != Code::OrderPriceType::LimitPrice) return;
-    const double limit = live->field.LimitPrice;
-    const bool better = trade.Direction == Code::Direction::Buy ? trade.Price < limit - 1e-9 : trade.Price > limit + 1e-9;
-    if (!better) return;
-    OrderEntry entry = *live;
-    entry.tookTheBook = true;
-    orders_.Put(entry);
-}
-
 // ---------------------------------------------------------------- trades
 
 void Account::ApplyTrade(const TradeApi::CThostFtdcTradeField& trade, const Universe& universe, const Market& market,
                          const unsigned char* wire) {
     lots_.Use(universe);
-    NoteTookTheBook(trade);
     TradeInfo info;
     info.field = trade;
     const Instrument* in = universe.Find(trade.InstrumentID);

@@ -187,9 +187,6 @@ private:
     };
 
     void Contribute(const OrderEntry& entry, int sign);
-    // A trade at a price better than its working order's limit marks the order as one that
-    // took the book (OrderEntry::tookTheBook).
-    void NoteTookTheBook(const TradeApi::CThostFtdcTradeField& trade);
     // Counts up to `volume` lots of a close against the day's opens on the side it
     // closes, oldest first; returns how many it counted. Where the exchange charges the
     // opens of day trades at the day-trade rate, each open counted is charged anew.

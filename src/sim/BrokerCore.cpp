@@ -728,6 +728,7 @@ void BrokerCore::SendToSessions(const Account& account, std::string_view frame) 
 }
 
 void BrokerCore::BeginChange(Account& account) {
+    outerChanges_.push_back(changing_);
     changing_ = &account;
     account.Save();
 }
@@ -735,6 +736,10 @@ void BrokerCore::BeginChange(Account& account) {
 bool BrokerCore::EndChange() {
     Account* account = changing_;
     changing_ = nullptr;
+    if (!outerChanges_.empty()) {
+        changing_ = outerChanges_.back();
+        outerChanges_.pop_back();
+    }
     if (!account) return true;
     if (!Commit(*account)) return false;
     account->Keep();
@@ -1043,8 +1048,18 @@ void BrokerCore::TakeSteps(std::int64_t due) {
 }
 
 void BrokerCore::QuoteMoved(int index) {
-    if (quoteListener_) quoteListener_(index);
+    // The step's matching first: the quote published is the book as the step left it.
     engine_->OnQuote(index);
+    if (quoteListener_) quoteListener_(index);
+}
+
+void BrokerCore::FillQuote(int index, TradeApi::CThostFtdcDepthMarketDataField& out) const {
+    market_->Fill(index, out);
+    const Quote shown = engine_->Shown(index);
+    out.BidPrice1 = shown.bid;
+    out.BidVolume1 = shown.bidVolume;
+    out.AskPrice1 = shown.ask;
+    out.AskVolume1 = shown.askVolume;
 }
 
 // ---------------------------------------------------------------- exchanges

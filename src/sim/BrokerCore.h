@@ -73,6 +73,9 @@ public:
     const Calendar::TradingCalendar& GetCalendar() const { return options_.calendar; }
     const Universe& GetUniverse() const { return *universe_; }
     Market& GetMarket() { return *market_; }
+    // The instrument's depth market data as published: the day's market with the touch of
+    // the one book (the market's lots and the clients' resting orders).
+    void FillQuote(int index, TradeApi::CThostFtdcDepthMarketDataField& out) const;
     TradingEngine& Engine() { return *engine_; }
     AccountStore& Store() { return store_; }
 
@@ -141,7 +144,8 @@ public:
     // emitted during it are written to the journal as one record when it ends, and only
     // then sent; when that record cannot be written the account goes back to where it
     // stood before the change (what the change did is taken back, nothing replayed) and
-    // EndChange is false. One change at a time.
+    // EndChange is false. A change of another account may be made within one (the other
+    // side of a trade between two clients): it is written when it ends.
     void BeginChange(Account& account);
     bool EndChange();
     // Adds a return to the account's private flow (numbered, kept, sent to its sessions):
@@ -380,6 +384,7 @@ private:
     LoginThrottle logins_;
     LimitedLog refusedLogins_{"refused logins"};
     Account* changing_ = nullptr;
+    std::vector<Account*> outerChanges_;  // the changes a change was begun within
     std::string frame_;  // room for the frame of one return
     std::function<void()> scheduleBatchEnd_;
     bool batchEndScheduled_ = false;

@@ -188,12 +188,17 @@ void Market::Consume(int index, bool buyer, int volume) {
     }
 }
 
-void Market::AddTrade(int index, int volume, double price) {
+void Market::AddTrade(int index, int volume, double price, int openInterestChange) {
     changed_ = true;
     const Instrument& in = universe_.At(index);
     Quote& q = quotes_[static_cast<std::size_t>(index)];
     q.volume += volume;
     q.turnover += volume * price * in.multiple;
+    q.openInterest = std::max(0.0, q.openInterest + openInterestChange);
+    q.last = price;
+    if (q.open == 0) q.open = q.high = q.low = price;
+    q.high = std::max(q.high, price);
+    q.low = std::min(q.low, price);
 }
 
 void Market::Fill(int index, TradeApi::CThostFtdcDepthMarketDataField& out) const {

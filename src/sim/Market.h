@@ -64,8 +64,9 @@ public:
     // An order took `volume` lots from the book, from the touch outward: from the ask side
     // when it bought.
     void Consume(int index, bool buyer, int volume);
-    // Counts volume that the broker's own matching traded.
-    void AddTrade(int index, int volume, double price);
+    // Counts a trade of the broker's own matching (the clients' orders): the last price,
+    // open, high and low, volume, turnover, and the open interest by `openInterestChange`.
+    void AddTrade(int index, int volume, double price, int openInterestChange);
     void Fill(int index, TradeApi::CThostFtdcDepthMarketDataField& out) const;
 
     // The last price of every instrument as it stands: the settlement prices of the

@@ -178,7 +178,7 @@ void MdFront::Subscribe(Peer& peer, Session& s, const DecodedFrame& f, bool subs
         // The current quote at once, as a front sends it after a subscription.
         core_.CatchUp(index);
         CThostFtdcDepthMarketDataField q;
-        core_.GetMarket().Fill(index, q);
+        core_.FillQuote(index, q);
         Reply(peer, Msg::MdRtnDepthMarketData, 0, &q);
     } else if (s.subscribed.erase(index)) {
         auto& list = subscribers_[index];
@@ -194,7 +194,7 @@ void MdFront::Publish(int instrument) {
     auto it = subscribers_.find(instrument);
     if (it == subscribers_.end() || it->second.empty()) return;
     CThostFtdcDepthMarketDataField q;
-    core_.GetMarket().Fill(instrument, q);
+    core_.FillQuote(instrument, q);
     std::string frame;
     Wire::AppendFrame(frame, Msg::MdRtnDepthMarketData, 0, true, 0, nullptr, &q);
     // A subscriber that falls behind is closed by its peer; iterate over a copy.

@@ -26,10 +26,6 @@ struct OrderEntry {
     double frozenMargin = 0;
     double frozenCommission = 0;
     std::size_t index = 0;   // its place among the day's orders
-    // It traded at a price better than its limit: it took the book's prices when it came
-    // in (an order that rests at or behind the touch trades at its own price only). Kept
-    // while it works, worked out again from its trades when the day is read back.
-    bool tookTheBook = false;
 
     bool Working() const;    // waiting at the exchange with volume left
     bool Finished() const;   // all traded, cancelled or rejected

@@ -219,7 +219,7 @@ void Quotes(BrokerCore& core, Account&, Peer& peer, const DecodedFrame& f) {
                 const Instrument& in = instruments.At(static_cast<int>(i++));
                 if (!Matches(q.InstrumentID, in.id)) continue;
                 core.CatchUp(in.index);
-                core.GetMarket().Fill(in.index, field);
+                core.FillQuote(in.index, field);
                 return true;
             }
             return false;

@@ -94,8 +94,12 @@ void TradingEngine::Insert(Account& account, Peer& peer, const SessionRef& sessi
     const char* priceTypes = conditional ? "12456789ABCDEF" : "12";
     char offset = in.CombOffsetFlag[0];
     if (!OneOf(in.Direction, "01") || !OneOf(offset, "01234") || !OneOf(in.CombHedgeFlag[0], "123") ||
-        !OneOf(in.OrderPriceType, priceTypes) || !OneOf(in.TimeCondition, "13") || !OneOf(in.VolumeCondition, "13") ||
+        !OneOf(in.OrderPriceType, priceTypes) || !OneOf(in.TimeCondition, "13") || !OneOf(in.VolumeCondition, "123") ||
         in.VolumeTotalOriginal <= 0 ||
+        // A minimum volume goes with FAK only, between one lot and the order's volume.
+        (in.VolumeCondition == VolumeCondition::Min &&
+         ((in.TimeCondition != TimeCondition::IOC && in.OrderPriceType != OrderPriceType::AnyPrice) ||
+          in.MinVolume < 1 || in.MinVolume > in.VolumeTotalOriginal)) ||
         (in.OrderPriceType == OrderPriceType::LimitPrice && !std::isfinite(in.LimitPrice)) ||
         (conditional && !(std::isfinite(in.StopPrice) && in.StopPrice > 0)))
         return reject(Error::BadField);
@@ -112,6 +116,8 @@ void TradingEngine::Insert(Account& account, Peer& peer, const SessionRef& sessi
     else
         Accept(account, session, in, *inst, requestId);
     if (!core_.EndChange()) ReplyError(peer, Msg::RspOrderInsert, requestId, Error::NotStored, &in);
+    // What it traded may meet the conditions other orders wait for.
+    CheckConditions(inst->index);
 }
 
 const ErrorCode* TradingEngine::CounterCheck(Account& account, const CThostFtdcInputOrderField& in,
@@ -213,6 +219,14 @@ void TradingEngine::Accept(Account& account, const SessionRef& session, const CT
         refusal = "价格超出涨停板";
     else if (!anyPrice && in.LimitPrice < q.lower - 1e-9)
         refusal = "价格跌破跌停板";
+    else if (MeetsItself(account, inst.index, in.Direction == Direction::Buy,
+                         anyPrice ? (in.Direction == Direction::Buy ? q.upper : q.lower) : in.LimitPrice))
+        // Trading with oneself (自成交) is abnormal trading under the exchanges' rules on
+        // abnormal trading (异常交易管理办法: 以自己为交易对象的自买自卖), and the exchanges'
+        // systems and the counters before them refuse an order that would trade against a
+        // resting order of the same client: refused whole, before anything trades, when its
+        // limit reaches such an order.
+        refusal = "报单将与同一客户的挂单自成交";
     if (!refusal.empty()) {
         o.OrderStatus = OrderStatus::Canceled;
         o.OrderSubmitStatus = OrderSubmitStatus::InsertRejected;
@@ -226,7 +240,7 @@ void TradingEngine::Accept(Account& account, const SessionRef& session, const CT
     o.OrderStatus = OrderStatus::NoTradeQueueing;
     o.OrderSubmitStatus = OrderSubmitStatus::Accepted;
     SetText(o.StatusMsg, Statuses().queueing);
-    Match(account, Update(account, o), true);
+    Take(account, Update(account, o));
 }
 
 const unsigned char* TradingEngine::Encode(Wire::FieldId kind, const void* field) {
@@ -245,48 +259,81 @@ std::size_t TradingEngine::Update(Account& account, CThostFtdcOrderField order) 
 
 // ---------------------------------------------------------------- matching
 
-void TradingEngine::Match(Account& account, std::size_t index, bool incoming) {
+int TradingEngine::Available(int inst, bool buy, double limit, int enough) const {
+    const int market = core_.GetMarket().Depth(inst, buy, limit, enough);
+    return std::min(enough, market + book_.LotsWithin(inst, !buy, limit, enough));
+}
+
+bool TradingEngine::MeetsItself(const Account& account, int inst, bool buy, double limit) const {
+    const std::vector<BookOrder>* side = book_.Side(inst, !buy);
+    if (!side) return false;
+    for (auto o = side->rbegin(); o != side->rend() && WithinLimit(o->price, limit, buy); ++o)
+        if (o->account == &account) return true;
+    return false;
+}
+
+void TradingEngine::Take(Account& account, std::size_t index) {
     const OrderEntry* live = account.Orders().FindLive(index);
     if (!live || !live->Working() || live->instrument < 0) return;
-    const OrderEntry e = *live;
-    int inst = e.instrument;
+    const CThostFtdcOrderField o = live->field;
+    const int inst = live->instrument;
     Market& market = core_.GetMarket();
-    if (incoming) core_.CatchUp(inst);
+    core_.CatchUp(inst);
     const Quote& q = market.Get(inst);
-    const CThostFtdcOrderField& o = e.field;
-    bool buy = o.Direction == Direction::Buy;
-    bool anyPrice = o.OrderPriceType == OrderPriceType::AnyPrice;
+    const bool buy = o.Direction == Direction::Buy;
+    const bool anyPrice = o.OrderPriceType == OrderPriceType::AnyPrice;
     // How far into the book the order reaches: its limit, a market order the day's limit.
     const double reach = anyPrice ? (buy ? q.upper : q.lower) : o.LimitPrice;
+    const int opens = o.CombOffsetFlag[0] == OffsetFlag::Open ? 1 : 0;
     int remaining = o.VolumeTotal;
-    bool allOrNone = o.VolumeCondition == VolumeCondition::Complete;
-    const int available = market.Depth(inst, buy, reach, remaining);
-    if (available > 0 && !(allOrNone && available < remaining)) {
-        if (incoming || anyPrice || e.tookTheBook) {
-            // A new order, or the rest of one that took the book when it came in, trades
-            // at the book's prices: the touch, then each level behind it up to its limit.
-            while (remaining > 0) {
-                const double price = buy ? q.ask : q.bid;
-                const int volume = std::min(remaining, market.Depth(inst, buy, price, remaining));
-                if (volume <= 0 || (buy ? price > reach + 1e-9 : price < reach - 1e-9)) break;
+    // What must trade at once or nothing does: all of a FOK order, a FAK order's minimum.
+    const int least = o.VolumeCondition == VolumeCondition::Complete ? remaining
+                      : o.VolumeCondition == VolumeCondition::Min    ? std::max(1, o.MinVolume)
+                                                                     : 1;
+    // A resting order's fill that could not be written stops the matching; the rest is
+    // then cancelled, as resting it could cross that order, which rests again.
+    bool stopped = false;
+    if (Available(inst, buy, reach, least) >= least) {
+        while (remaining > 0) {
+            // The better of the market's touch and the best resting order; at one price a
+            // resting order from before the market's step is ahead of the market's lots.
+            const int marketLots = buy ? q.askVolume : q.bidVolume;
+            const double marketPrice = buy ? q.ask : q.bid;
+            const bool atMarket = marketLots > 0 && WithinLimit(marketPrice, reach, buy);
+            const BookOrder* best = book_.Best(inst, !buy);
+            const bool resting = best && WithinLimit(best->price, reach, buy);
+            if (!atMarket && !resting) break;
+            bool takeResting = resting;
+            if (atMarket && resting) {
+                const bool same = std::fabs(best->price - marketPrice) < 1e-9;
+                takeResting = same ? best->step < q.step : WithinLimit(best->price, marketPrice, buy);
+            }
+            if (takeResting) {
+                const BookOrder other = *best;
+                const int volume = std::min(remaining, other.lots);
+                const int sequence = core_.NextTradeId(o.ExchangeID);
+                if (!FillBest(inst, !buy, volume, sequence)) {
+                    stopped = true;
+                    break;
+                }
+                Fill(account, index, volume, other.price, sequence);
+                const int otherOpens =
+                    other.account->Orders()[other.order].field.CombOffsetFlag[0] == OffsetFlag::Open ? 1 : 0;
+                CountTrade(inst, volume, other.price, opens + otherOpens, 2 - opens - otherOpens);
+                remaining -= volume;
+            } else {
+                const int volume = std::min(remaining, marketLots);
                 market.Consume(inst, buy, volume);
-                Fill(account, index, volume, price);
+                Fill(account, index, volume, marketPrice);
+                CountTrade(inst, volume, marketPrice, opens, 1 - opens);
                 remaining -= volume;
             }
-        } else {
-            // An order that rested at or behind the touch is reached by the market: what
-            // the book offers up to its limit trades at its own price, as on the exchanges.
-            market.Consume(inst, buy, available);
-            Fill(account, index, available, o.LimitPrice);
         }
     }
     // A finished order is no longer live (nor working).
     const OrderEntry* after = account.Orders().FindLive(index);
-    if (!after || !after->Working()) {
-        if (!incoming) Unrest(account, index);
-        return;
-    }
-    if (Immediate(after->field) || allOrNone) {
+    if (!after || !after->Working()) return;
+    if (stopped || Immediate(after->field) || after->field.VolumeCondition != VolumeCondition::Any) {
         // What did not trade at once is cancelled.
         CThostFtdcOrderField c = after->field;
         c.OrderStatus = OrderStatus::Canceled;
@@ -294,17 +341,56 @@ void TradingEngine::Match(Account& account, std::size_t index, bool incoming) {
         SetText(c.CancelTime, TimeText(core_.Now()));
         SetText(c.UpdateTime, TimeText(core_.Now()));
         Update(account, c);
-        if (!incoming) Unrest(account, index);
         return;
     }
-    if (incoming) Rest(account, index);
+    Rest(account, index, q.step);
 }
 
-void TradingEngine::Fill(Account& account, std::size_t index, int volume, double price) {
+bool TradingEngine::FillBest(int inst, bool bids, int volume, int tradeSequence) {
+    const BookOrder best = *book_.Best(inst, bids);
+    Account& account = *best.account;
+    core_.BeginChange(account);
+    Fill(account, best.order, volume, best.price, tradeSequence);
+    if (!core_.EndChange()) return false;  // the account was put back as it stood, its orders rest again
+    const OrderEntry* after = account.Orders().FindLive(best.order);
+    if (after && after->Working())
+        book_.SetBestLots(inst, bids, after->field.VolumeTotal);
+    else
+        Unrest(account, best.order);
+    return true;
+}
+
+void TradingEngine::MeetTheMarket(int inst) {
+    Market& market = core_.GetMarket();
+    const Quote& q = market.Get(inst);
+    for (const bool bids : {true, false}) {
+        // The best resting order first; each takes the market's lots from the touch out
+        // to its limit, at its own price.
+        while (const BookOrder* best = book_.Best(inst, bids)) {
+            const int marketLots = bids ? q.askVolume : q.bidVolume;
+            if (marketLots <= 0 || !WithinLimit(bids ? q.ask : q.bid, best->price, bids)) break;
+            const int volume = market.Depth(inst, bids, best->price, best->lots);
+            const double price = best->price;
+            const int opens =
+                best->account->Orders()[best->order].field.CombOffsetFlag[0] == OffsetFlag::Open ? 1 : 0;
+            market.Consume(inst, bids, volume);
+            if (!FillBest(inst, bids, volume, 0)) return;
+            CountTrade(inst, volume, price, opens, 1 - opens);
+        }
+    }
+}
+
+void TradingEngine::CountTrade(int inst, int volume, double price, int opens, int closes) {
+    // Open interest grows by a trade whose sides both open and shrinks by one whose sides
+    // both close; the market's own side of a trade with a client does as the client does.
+    const int change = opens + closes == 1 ? opens - closes : (opens == 2) - (closes == 2);
+    core_.GetMarket().AddTrade(inst, volume, price, change * volume);
+}
+
+void TradingEngine::Fill(Account& account, std::size_t index, int volume, double price, int tradeSequence) {
     const Universe& universe = core_.GetUniverse();
     Market& market = core_.GetMarket();
-    const OrderEntry entry = account.Orders()[index];
-    CThostFtdcOrderField o = entry.field;
+    CThostFtdcOrderField o = account.Orders()[index].field;
     TimeMs now = core_.Now();
     o.VolumeTraded += volume;
     o.VolumeTotal -= volume;
@@ -321,7 +407,7 @@ void TradingEngine::Fill(Account& account, std::size_t index, int volume, double
     CopyField(t.OrderRef, o.OrderRef);
     CopyField(t.UserID, o.UserID);
     CopyField(t.ExchangeID, o.ExchangeID);
-    t.SequenceNo = core_.NextTradeId(o.ExchangeID);
+    t.SequenceNo = tradeSequence ? tradeSequence : core_.NextTradeId(o.ExchangeID);
     SetText(t.TradeID, std::to_string(t.SequenceNo));
     t.Direction = o.Direction;
     CopyField(t.OrderSysID, o.OrderSysID);
@@ -346,39 +432,46 @@ void TradingEngine::Fill(Account& account, std::size_t index, int volume, double
     t.TradeSource = '0';
     const unsigned char* wire = Encode(Wire::FieldId::CThostFtdcTradeField, &t);
     account.ApplyTrade(t, universe, market, wire);
-    market.AddTrade(entry.instrument, volume, price);
     core_.EmitEncoded(account, Msg::RtnTrade, wire);
 }
 
-void TradingEngine::Rest(Account& account, std::size_t index) {
-    int inst = account.Orders().InstrumentOf(index);
-    book_[inst].push_back({&account, index});
-    core_.Watch(inst, +1);
+void TradingEngine::Rest(Account& account, std::size_t index, std::int64_t step) {
+    const OrderEntry& e = account.Orders()[index];
+    BookOrder order;
+    order.account = &account;
+    order.order = index;
+    order.price = e.field.LimitPrice;
+    order.sequence = e.field.SequenceNo;
+    order.step = step;
+    order.lots = e.field.VolumeTotal;
+    book_.Add(e.instrument, e.field.Direction == Direction::Buy, order);
+    core_.Watch(e.instrument, +1);
 }
 
 void TradingEngine::Unrest(Account& account, std::size_t index) {
     int inst = account.Orders().InstrumentOf(index);
-    for (Book* book : {&book_, &conditions_}) {
-        auto it = book->find(inst);
-        if (it == book->end()) continue;
-        auto& list = it->second;
-        auto pos = std::find_if(list.begin(), list.end(), [&](const Resting& r) { return r.account == &account && r.order == index; });
-        if (pos == list.end()) continue;
-        list.erase(pos);
-        if (list.empty()) book->erase(it);
-        core_.Watch(inst, -1);
-    }
+    if (book_.Remove(inst, &account, index)) core_.Watch(inst, -1);
+    auto it = conditions_.find(inst);
+    if (it == conditions_.end()) return;
+    auto& list = it->second;
+    auto pos = std::find_if(list.begin(), list.end(), [&](const Resting& r) { return r.account == &account && r.order == index; });
+    if (pos == list.end()) return;
+    list.erase(pos);
+    if (list.empty()) conditions_.erase(it);
+    core_.Watch(inst, -1);
 }
 
 void TradingEngine::Restore(Account& account, std::size_t index) {
-    if (account.Orders()[index].WaitingForCondition())
+    if (account.Orders()[index].WaitingForCondition()) {
         WaitForCondition(account, index);
-    else
-        Rest(account, index);
+        return;
+    }
+    // Ahead of the market's lots at its price, as it rested before the market's step.
+    Rest(account, index, -1);
 }
 
 void TradingEngine::Clear() {
-    book_.clear();
+    book_.Clear();
     conditions_.clear();
 }
 
@@ -386,30 +479,39 @@ void TradingEngine::OnQuote(int instrument) {
     // Outside its product's sessions an instrument's orders wait, and so do the
     // conditions on it.
     if (!core_.InstrumentTrades(instrument)) return;
+    MeetTheMarket(instrument);
     CheckConditions(instrument);
-    auto it = book_.find(instrument);
-    if (it == book_.end()) return;
-    // Earlier orders first; matching may take orders out of the book. Each order's fill
-    // is one change: its order return and its trade are written together.
-    std::vector<Resting> waiting = it->second;
-    for (const Resting& r : waiting) {
-        core_.BeginChange(*r.account);
-        Match(*r.account, r.order, false);
-        core_.EndChange();
+}
+
+Quote TradingEngine::Shown(int instrument) const {
+    Quote q = core_.GetMarket().Get(instrument);
+    for (const bool bids : {true, false}) {
+        double price = 0;
+        int lots = 0;
+        if (!book_.Touch(instrument, bids, price, lots)) continue;
+        double& touch = bids ? q.bid : q.ask;
+        int& shown = bids ? q.bidVolume : q.askVolume;
+        if (shown > 0 && std::fabs(touch - price) < 1e-9) {
+            shown += lots;
+        } else if (shown <= 0 || WithinLimit(touch, price, bids)) {
+            // Better than the market's touch (or the market's side is empty).
+            touch = price;
+            shown = lots;
+        }
     }
+    return q;
 }
 
 void TradingEngine::Forget(const Account& account) {
-    for (Book* book : {&book_, &conditions_}) {
-        for (auto it = book->begin(); it != book->end();) {
-            auto& list = it->second;
-            int instrument = it->first;
-            std::size_t before = list.size();
-            list.erase(std::remove_if(list.begin(), list.end(), [&](const Resting& r) { return r.account == &account; }),
-                       list.end());
-            for (std::size_t n = list.size(); n < before; ++n) core_.Watch(instrument, -1);
-            it = list.empty() ? book->erase(it) : std::next(it);
-        }
+    for (int instrument : book_.RemoveAll(&account)) core_.Watch(instrument, -1);
+    for (auto it = conditions_.begin(); it != conditions_.end();) {
+        auto& list = it->second;
+        int instrument = it->first;
+        std::size_t before = list.size();
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const Resting& r) { return r.account == &account; }),
+                   list.end());
+        for (std::size_t n = list.size(); n < before; ++n) core_.Watch(instrument, -1);
+        it = list.empty() ? conditions_.erase(it) : std::next(it);
     }
 }
 

@@ -86,17 +86,24 @@ void TradingEngine::WaitForCondition(Account& account, std::size_t index) {
 }
 
 void TradingEngine::CheckConditions(int instrument) {
-    auto it = conditions_.find(instrument);
-    if (it == conditions_.end()) return;
-    const Quote& q = core_.GetMarket().Get(instrument);
-    std::vector<Resting> waiting = it->second;
-    for (const Resting& r : waiting) {
-        const OrderEntry& e = r.account->Orders()[r.order];
-        if (!e.WaitingForCondition() || !ConditionMet(e.field.ContingentCondition, q, e.field.StopPrice)) continue;
-        // The trigger, the exchange's answer and what trades at once are one change.
-        core_.BeginChange(*r.account);
-        Trigger(*r.account, r.order);
-        core_.EndChange();
+    // Again after each trigger: what the triggered order traded may meet another's condition.
+    for (bool triggered = true; triggered;) {
+        triggered = false;
+        auto it = conditions_.find(instrument);
+        if (it == conditions_.end()) return;
+        const Quote q = Shown(instrument);
+        for (const Resting& r : it->second) {
+            const OrderEntry& e = r.account->Orders()[r.order];
+            if (!e.WaitingForCondition() || !ConditionMet(e.field.ContingentCondition, q, e.field.StopPrice)) continue;
+            // The trigger, the exchange's answer and what trades at once are one change.
+            const Resting met = r;
+            core_.BeginChange(*met.account);
+            Trigger(*met.account, met.order);
+            // Not written: the order waits again, and so do the others until the next step.
+            if (!core_.EndChange()) return;
+            triggered = true;
+            break;
+        }
     }
 }
 
@@ -104,7 +111,7 @@ void TradingEngine::Trigger(Account& account, std::size_t index) {
     Unrest(account, index);
     const OrderEntry& e = account.Orders()[index];
     const Instrument& inst = core_.GetUniverse().At(e.instrument);
-    const Quote& q = core_.GetMarket().Get(e.instrument);
+    const Quote q = Shown(e.instrument);
     CThostFtdcOrderField o = e.field;
     TimeMs now = core_.Now();
     o.OrderStatus = OrderStatus::Touched;

@@ -3,6 +3,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -13,6 +14,8 @@
 
 namespace Utility {
 namespace {
+
+constexpr char kNulText[] = "文件中有空字符（NUL），文件已损坏";
 
 bool Fail(std::string* error, const std::string& text) {
     if (error) *error = text;
@@ -281,6 +284,12 @@ bool ParseXml(const std::string& text, TiXmlDocument& doc, std::string* error) {
     doc.ClearError();
     std::string checked = text;
     SanitizeUtf8(checked);
+    // The parser reads up to a NUL and would tell what it found cut there (a tag left
+    // open): the NUL itself is the fault.
+    if (const std::size_t nul = checked.find('\0'); nul != std::string::npos) {
+        const auto [row, col] = EndOf(checked.substr(0, nul));
+        return Fail(error, Place(row, col) + ": " + kNulText);
+    }
     if (!NestingWithin(checked, kMaxXmlDepth))
         return Fail(error, "元素嵌套超过 " + std::to_string(kMaxXmlDepth) + " 层");
     doc.Parse(checked.c_str(), nullptr, TIXML_ENCODING_UTF8);
@@ -319,9 +328,16 @@ bool ReadXmlFile(const std::string& path, TiXmlDocument& doc, std::string* error
 }
 
 bool ParseXmlBytes(std::string data, TiXmlDocument& doc, std::string* error) {
+    const int order = Utf16Order(data);
+    // A NUL in a file of bytes (zeros where a crash or a damaged disk left them) is named
+    // by its line and byte: no column can be counted in what may not be text there.
+    if (const std::size_t nul = order ? std::string::npos : data.find('\0'); nul != std::string::npos) {
+        const auto row = std::count(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(nul), '\n') + 1;
+        return Fail(error, "第 " + std::to_string(row) + " 行（文件第 " + std::to_string(nul + 1) + " 字节）: " + kNulText);
+    }
     // UTF-16 is XML too (an editor saved the file as "Unicode"): read as UTF-8 from here on,
     // whatever its declaration says.
-    if (const int order = Utf16Order(data)) {
+    if (order) {
         std::string text;
         std::size_t badAt = 0;
         if (!Utf16ToUtf8(data, order == 2, text, badAt))

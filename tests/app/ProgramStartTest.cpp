@@ -1,7 +1,8 @@
 // The program vxterminal as started from a shell: "--version" and "--help" print and end
 // it, without a display it says it needs one and ends with an error instead of running
-// where nobody sees it, once running all its threads allocate from one heap, and a second
-// start meeting a stopped first one leaves it running.
+// where nobody sees it, once running all its threads allocate from one heap, a second
+// start meeting a stopped first one leaves it running, every second start is answered
+// within its wait, and the socket they knock on is made again when it goes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -206,6 +208,16 @@ struct Reaped {
     }
 };
 
+// The socket a terminal started by StartCopy on `home` answers later starts on; empty when
+// there is none.
+std::filesystem::path InstanceSocket(const std::filesystem::path& home) {
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(home / ("vxterminal-" + std::to_string(::getuid())), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        if (it->path().filename().string().rfind("instance-", 0) == 0 && it->is_socket(ec)) return it->path();
+    return {};
+}
+
 }  // namespace
 
 // A terminal stopped (Ctrl-Z in its shell) while a second start knocks: the second start
@@ -218,15 +230,8 @@ TEST(Program, ASecondStartNeverEndsAStoppedFirstOneAndSaysWhatToDo) {
     Reaped first{StartCopy(home.path, program)};
     ASSERT_GT(first.pid, 0);
     // It answers later starts once its socket is there.
-    const std::filesystem::path temp = home.path / ("vxterminal-" + std::to_string(::getuid()));
-    const auto listening = [&] {
-        std::error_code ec;
-        for (auto it = std::filesystem::directory_iterator(temp, ec); !ec && it != std::filesystem::directory_iterator();
-             it.increment(ec))
-            if (it->path().filename().string().rfind("instance-", 0) == 0) return true;
-        return false;
-    };
-    ASSERT_TRUE(Within(30, listening)) << "the first terminal did not listen for later starts";
+    ASSERT_TRUE(Within(30, [&] { return !InstanceSocket(home.path).empty(); }))
+        << "the first terminal did not listen for later starts";
     ASSERT_EQ(::kill(first.pid, SIGSTOP), 0);
 
     const std::filesystem::path errors = home.path / "second.txt";
@@ -255,6 +260,76 @@ TEST(Program, ASecondStartNeverEndsAStoppedFirstOneAndSaysWhatToDo) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     first.pid = 0;
+}
+
+// Starts past the few the stopped terminal's socket queues for it: each says that it is
+// stopped and what to do as soon as the first ones do, none waits for it to resume.
+TEST(Program, EverySecondStartAgainstAStoppedTerminalIsAnsweredWithinItsWait) {
+    if (VxTest::UnderSanitizer()) GTEST_SKIP() << "many terminals under the sanitizers take too long to start";
+    const VxTest::TempDir home;
+    const std::filesystem::path program = CopyProgram(home.path);
+    Reaped first{StartCopy(home.path, program)};
+    ASSERT_GT(first.pid, 0);
+    ASSERT_TRUE(Within(30, [&] { return !InstanceSocket(home.path).empty(); }))
+        << "the first terminal did not listen for later starts";
+    ASSERT_EQ(::kill(first.pid, SIGSTOP), 0);
+
+    // More starts at once than the socket queues (five): each waits at most 3 s to be let
+    // in and 6 s for an answer, then says so; 30 s leaves room for eight start-ups at once
+    // on a busy two-core machine, while a start that waits for the stopped terminal never
+    // ends.
+    constexpr int kStarts = 7;
+    Reaped seconds[kStarts] = {};
+    for (int i = 0; i < kStarts; ++i) {
+        seconds[i].pid = StartCopy(home.path, program, home.path / ("second-" + std::to_string(i) + ".txt"));
+        ASSERT_GT(seconds[i].pid, 0);
+    }
+    const std::string stopped = "（进程 " + std::to_string(first.pid) + "，用户目录 ";
+    for (int i = 0; i < kStarts; ++i) {
+        const std::filesystem::path errors = home.path / ("second-" + std::to_string(i) + ".txt");
+        EXPECT_TRUE(Within(30, [&] { return FileText(errors).find("kill -CONT") != std::string::npos; }))
+            << "start " << i << " said: " << FileText(errors);
+        EXPECT_NE(FileText(errors).find(stopped), std::string::npos) << FileText(errors);
+        EXPECT_NE(FileText(errors).find("已暂停"), std::string::npos) << FileText(errors);
+    }
+}
+
+// A cleaner of old temporary files removes the socket later starts knock on, or its whole
+// folder: the running terminal makes it again, and a later start brings it forward.
+TEST(Program, ARemovedInstanceSocketIsMadeAgain) {
+    if (VxTest::UnderSanitizer()) GTEST_SKIP() << "two terminals under the sanitizers take too long to start";
+    const VxTest::TempDir home;
+    const std::filesystem::path program = CopyProgram(home.path);
+    Reaped first{StartCopy(home.path, program)};
+    ASSERT_GT(first.pid, 0);
+    ASSERT_TRUE(Within(30, [&] { return !InstanceSocket(home.path).empty(); }))
+        << "the first terminal did not listen for later starts";
+    const std::filesystem::path socket = InstanceSocket(home.path), folder = socket.parent_path();
+    const struct {
+        const char* what;
+        std::function<void()> remove;
+    } cleaners[] = {
+        {"the socket removed", [&] { std::filesystem::remove(socket); }},
+        // In one step, as a cleaner that removes the folder's files first could not.
+        {"its folder removed", [&] {
+             std::filesystem::rename(folder, home.path / "gone");
+             std::filesystem::remove_all(home.path / "gone");
+         }},
+    };
+    for (const auto& cleaner : cleaners) {
+        SCOPED_TRACE(cleaner.what);
+        cleaner.remove();
+        EXPECT_TRUE(Within(5, [&] { return InstanceSocket(home.path) == socket; })) << "the socket was not made again";
+        const std::filesystem::path errors = home.path / "second.txt";
+        Reaped second{StartCopy(home.path, program, errors)};
+        ASSERT_GT(second.pid, 0);
+        int status = -1;
+        ASSERT_TRUE(Within(20, [&] { return ::waitpid(second.pid, &status, WNOHANG) == second.pid; }))
+            << "the second start did not end: " << FileText(errors);
+        second.pid = 0;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << FileText(errors);
+        EXPECT_NE(FileText(errors).find("已切换到该终端"), std::string::npos) << FileText(errors);
+    }
 }
 
 // A temporary folder whose path leaves no room for the socket's name (a socket's path holds

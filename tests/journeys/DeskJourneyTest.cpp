@@ -1,6 +1,8 @@
 // Journeys of the desk around the trading screen: the lock and its window manners.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Desk.h"
 #include "TestSupport.h"
 #include "Trader.h"
@@ -104,6 +106,36 @@ TEST(Desk, ASettingChangedInTheOptionsTakesEffectAndIsKept) {
         HWND hide = Trader::FindChildByText(options, "隐藏撤单按钮");
         ASSERT_NE(hide, 0);
         EXPECT_EQ(SendMessage(hide, BM_GETCHECK, 0, 0), BST_CHECKED);
+        trader.ClickButton(options, "取消");
+        trader.Quit();
+    }));
+}
+
+// An uninstall while the terminal runs removes its program folder, the windows' templates
+// with it: 选项设置 still opens, each page whole.
+TEST(Desk, TheOptionsShowWholeAfterTheProgramFolderWentWhileTheTerminalRuns) {
+    Desk desk;
+    const std::string templates = desk.ProgramFolder() + "/ui/dialogs";
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        std::error_code ec;
+        std::filesystem::remove_all(templates, ec);
+        ASSERT_FALSE(std::filesystem::exists(templates)) << ec.message();
+        const struct {
+            std::vector<std::string> page;
+            const char* control;
+        } pages[] = {{{"撤单及改单", "常规"}, "隐藏撤单按钮"},
+                     {{"显示", "常规"}, "最小化到托盘"},
+                     {{"下单", "键盘快速下单"}, "启用键盘快速下单"},
+                     {{"下单", "自动止损"}, "增加"}};
+        HWND options = trader.OpenOptions(pages[0].page);
+        ASSERT_TRUE(IsWindowVisible(options)) << "选项设置 did not open";
+        for (const auto& p : pages) {
+            trader.ChooseInTree(GetDlgItem(options, 1152), p.page);
+            const Option::CVxOptionPageBase* current = trader.App().m_pDlgOption->GetCurrentPage();
+            const HWND page = current ? current->GetPageWindow() : 0;
+            EXPECT_TRUE(page && Trader::FindChildByText(page, p.control)) << p.page[0] << "/" << p.page[1] << " shows blank";
+        }
         trader.ClickButton(options, "取消");
         trader.Quit();
     }));

@@ -2,23 +2,40 @@
 // frozen, as fsfreeze does to it): after a parked order gives the folder a write that
 // the disk holds, quotes go on updating the screen, 选项设置 opens, a working order is
 // cancelled at the broker, the trader hears once that the disk does not answer and once
-// that it answers again, and what was held is written then. And the log on a full disk:
-// its lines that cannot be written are told once, and written once there is room.
+// that it answers again, and what was held is written then. Local orders the disk holds
+// are told unrecorded within seconds, and, recorded once the disk writes again (slowly),
+// named after a kill; a saved configuration loads meanwhile; the exit's box is drawn and
+// answered while the disk holds a write. And the log on a full disk: its lines that
+// cannot be written are told once, and written once there is room.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QWindow>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "Desk.h"
 #include "FrozenDisk.h"
 #include "FullUserFolder.h"
 #include "Trader.h"
+#include "XHand.h"
 #include "app/shell/VxManager.h"
+#include "dialogs/DialogMessageBox.h"
 #include "log/Logger.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Window.h"
 #include "settings/Folders.h"
+#include "settings/UserFolder.h"
 #include "skin/list/ListImpl.h"
 #include "views/ViewOrderAlive.h"
 #include "views/ViewOrderParked.h"
@@ -39,26 +56,134 @@ int Count(const std::vector<std::string>& messages, const std::string& part) {
 }
 
 // A desk whose user folder is a disk of its own that a session freezes and thaws through
-// the desk ("Freeze", "Thaw"): the program folder is made an installed copy's, so that
-// the trader's files go to the data folder, where the disk is mounted.
+// the desk ("Freeze", "Thaw"; "Frozen" says whether it is): the program folder is made an
+// installed copy's, so that the trader's files go to the data folder, where the disk is
+// mounted. "Slow" makes it a disk that holds every write up to three seconds, as a folder
+// on a network or FUSE disk whose every write takes that long (frozen three seconds at a
+// time, let go for a moment in between); "ThawIn" with seconds thaws it then.
 class FrozenUserFolder {
 public:
     explicit FrozenUserFolder(Desk& desk) : folder_(InstalledUserFolder(desk)), disk_(folder_) {
         if (!disk_.Mounted()) return;
-        desk.OnRequest("Freeze", [this](const std::vector<std::string>&) { return disk_.Freeze() ? "ok" : disk_.Why(); });
+        desk.OnRequest("Freeze", [this](const std::vector<std::string>&) {
+            if (!disk_.Freeze()) return disk_.Why();
+            frozen_ = true;
+            return std::string("ok");
+        });
         desk.OnRequest("Thaw", [this](const std::vector<std::string>&) {
-            disk_.Thaw();
+            Thaw();
+            return std::string("ok");
+        });
+        desk.OnRequest("Frozen", [this](const std::vector<std::string>&) {
+            return std::string(frozen_ && disk_.Frozen() ? "yes" : "no");
+        });
+        desk.OnRequest("Slow", [this](const std::vector<std::string>&) {
+            Meanwhile([this] {
+                frozen_ = true;
+                for (;;) {
+                    disk_.Freeze();
+                    if (Stopped(std::chrono::seconds(3))) return;
+                    disk_.Thaw();
+                    if (Stopped(std::chrono::milliseconds(100))) return;
+                }
+            });
+            return std::string("ok");
+        });
+        desk.OnRequest("ThawIn", [this](const std::vector<std::string>& args) {
+            const int seconds = args.empty() ? 0 : std::stoi(args[0]);
+            Meanwhile([this, seconds] {
+                if (Stopped(std::chrono::seconds(seconds))) return;
+                disk_.Thaw();
+                frozen_ = false;
+            });
             return std::string("ok");
         });
     }
+    ~FrozenUserFolder() { Thaw(); }
     bool Mounted() const { return disk_.Mounted(); }
     const std::string& Why() const { return disk_.Why(); }
     const std::string& Folder() const { return folder_; }
+    // Thawed for good: what runs meanwhile ends.
+    void Thaw() {
+        StopMeanwhile();
+        disk_.Thaw();
+        frozen_ = false;
+    }
 
 private:
+    // Runs `work` on a thread of its own, in the place of what ran before, until Thaw.
+    void Meanwhile(std::function<void()> work) {
+        StopMeanwhile();
+        stop_ = false;
+        meanwhile_ = std::thread(std::move(work));
+    }
+    void StopMeanwhile() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (meanwhile_.joinable()) meanwhile_.join();
+    }
+    // Waits `time`; whether Thaw came meanwhile.
+    template <typename Duration>
+    bool Stopped(Duration time) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return wake_.wait_for(lock, time, [this] { return stop_; });
+    }
+
     std::string folder_;
     VxTest::FrozenDisk disk_;
+    std::thread meanwhile_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::atomic<bool> frozen_{false};
 };
+
+// A local parked order of m2705 at `price`, placed from the order panel (its write given).
+void PlaceParked(Trader& trader, const std::string& price) {
+    HWND panel = trader.FillOrderPanel("m2705", "买入", "开仓", 2, price);
+    trader.WhenDialog([&](HWND dialog) {
+        trader.ClickButton(dialog, "预埋(本地)，手动发出");
+        trader.ClickButton(dialog, "确定");
+    });
+    trader.ClickButton(panel, "预埋/条件");
+}
+
+// The market moved at the broker shows in the quote table within seconds.
+::testing::AssertionResult QuotesGoOn(Trader& trader) {
+    auto& quotes = trader.App().m_pViewQuoteList->List();
+    const Trader::BrokerQuote cu = trader.Quote("cu2705");
+    const double moved = cu.last + 200 * cu.tick;
+    const std::string asked = trader.AskDesk("SetQuote", {"cu2705", Trader::PriceText(moved, cu.tick), Trader::PriceText(moved - cu.tick, cu.tick),
+                                                          "10", Trader::PriceText(moved + cu.tick, cu.tick), "10"});
+    if (asked != "ok") return ::testing::AssertionFailure() << "the broker did not move the market: " << asked;
+    const bool shown = trader.WaitFor(
+        [&] {
+            const int row = Trader::FindRow(quotes, "合约", "cu2705");
+            if (row < 0) return false;
+            const std::string last = Trader::Cell(quotes, row, "最新价");
+            return !last.empty() && std::fabs(std::stod(last) - moved) <= 10 * cu.tick;
+        },
+        5000);
+    if (shown) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the quotes stopped";
+}
+
+// The message the box holds (shown, or behind a newer one) with `part`, the last of them;
+// empty when none does.
+std::string MessageWith(Trader& trader, const std::string& part) {
+    std::string found;
+    for (const auto& message : trader.App().m_pDlgMessageBox->Queue())
+        if (Contains(message.text, part)) found = message.text;
+    return found;
+}
+
+// Whether the box holds a message with `part` within `ms`.
+bool Told(Trader& trader, const std::string& part, int ms) {
+    return trader.WaitFor([&] { return !MessageWith(trader, part).empty(); }, ms);
+}
 
 TEST(StorageStall, TradingGoesOnWhileTheUserFoldersDiskDoesNotAnswerAndTheTraderIsToldOnce) {
     Desk desk;
@@ -76,30 +201,11 @@ TEST(StorageStall, TradingGoesOnWhileTheUserFoldersDiskDoesNotAnswerAndTheTrader
 
         // A parked order: its write is held by the disk.
         auto& parked = trader.App().m_pViewOrderParked->List();
-        HWND panel = trader.FillOrderPanel("m2705", "买入", "开仓", 2, "3000");
-        trader.WhenDialog([&](HWND dialog) {
-            trader.ClickButton(dialog, "预埋(本地)，手动发出");
-            trader.ClickButton(dialog, "确定");
-        });
-        trader.ClickButton(panel, "预埋/条件");
+        PlaceParked(trader, "3000");
         ASSERT_TRUE(trader.WaitFor([&] { return parked.GetItemCount() == 1; }, 5000)) << "no parked order";
 
         // Quotes go on: the market moved at the broker shows in the quote table.
-        auto& quotes = trader.App().m_pViewQuoteList->List();
-        const Trader::BrokerQuote cu = trader.Quote("cu2705");
-        const double moved = cu.last + 200 * cu.tick;
-        ASSERT_EQ(trader.AskDesk("SetQuote", {"cu2705", Trader::PriceText(moved, cu.tick), Trader::PriceText(moved - cu.tick, cu.tick),
-                                              "10", Trader::PriceText(moved + cu.tick, cu.tick), "10"}),
-                  "ok");
-        EXPECT_TRUE(trader.WaitFor(
-            [&] {
-                const int row = Trader::FindRow(quotes, "合约", "cu2705");
-                if (row < 0) return false;
-                const std::string last = Trader::Cell(quotes, row, "最新价");
-                return !last.empty() && std::fabs(std::stod(last) - moved) <= 10 * cu.tick;
-            },
-            5000))
-            << "the quotes stopped while the disk held a write";
+        EXPECT_TRUE(QuotesGoOn(trader)) << "while the disk held a write";
         // The options open, and close again.
         HWND options = trader.OpenOptions({"下单", "常规"});
         EXPECT_TRUE(Platform::IsWindowVisible(options));
@@ -114,13 +220,17 @@ TEST(StorageStall, TradingGoesOnWhileTheUserFoldersDiskDoesNotAnswerAndTheTrader
             << "the cancel did not reach the broker: " << trader.AskDesk("Orders", {"000001"});
 
         // Told once that the disk does not answer, and once that it does again.
-        ASSERT_TRUE(trader.WaitForMessage("秒没有响应", 15000)) << trader.ShownMessage();
+        ASSERT_TRUE(Told(trader, "起没有响应", 15000)) << trader.ShownMessage();
+        // The parked order the disk holds is named as not recorded.
+        EXPECT_TRUE(Told(trader, "本地预埋单和条件单无法记录", 5000)) << trader.ShownMessage();
+        EXPECT_TRUE(Contains(MessageWith(trader, "本地预埋单和条件单无法记录"), "m2705 买 开仓 2手 3000 "))
+            << MessageWith(trader, "本地预埋单和条件单无法记录");
         trader.Wait(5000);  // two more looks at the disk
-        EXPECT_EQ(Count(trader.ReadMessages(), "所在的磁盘已有"), 1);
+        EXPECT_EQ(Count(trader.ReadMessages(), "起没有响应"), 1);
         trader.CloseMessages();
         ASSERT_EQ(trader.AskDesk("Thaw"), "ok");
         EXPECT_TRUE(trader.WaitForMessage("已恢复响应", 10000)) << trader.ShownMessage();
-        EXPECT_EQ(Count(trader.ReadMessages(), "所在的磁盘已有"), 0) << "the stall told again";
+        EXPECT_EQ(Count(trader.ReadMessages(), "起没有响应"), 0) << "the stall told again";
         trader.CloseMessages();
         EXPECT_TRUE(trader.WaitFor([&] {
             std::string text;
@@ -129,6 +239,129 @@ TEST(StorageStall, TradingGoesOnWhileTheUserFoldersDiskDoesNotAnswerAndTheTrader
             << "the parked order was not written once the disk answered";
         trader.Quit();
     }));
+}
+
+// Local orders placed while the user folder's disk holds its writes: within seconds the
+// trader is told, naming each, that they are not recorded yet (a crash now would lose them
+// without a word); the disk then writes again, slowly, each write taking seconds, the
+// orders are recorded first, and after a kill -9 the next log-in names each of them.
+TEST(StorageStall, LocalOrdersTheDiskHoldsAreToldUnrecordedWithinSecondsAndNamedAfterAKill) {
+    Desk desk;
+    FrozenUserFolder user(desk);
+    if (!user.Mounted()) GTEST_SKIP() << user.Why();
+    const std::string kept = user.Folder() + "/localorders.txt";
+    const std::vector<std::string> prices = {"3000", "3001", "3002"};
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        ASSERT_EQ(trader.AskDesk("Freeze"), "ok");
+        auto& parked = trader.App().m_pViewOrderParked->List();
+        for (const std::string& price : prices) PlaceParked(trader, price);
+        ASSERT_TRUE(trader.WaitFor([&] { return parked.GetItemCount() == 3; }, 5000)) << "the parked orders did not show";
+        // The terminal looks at the disk every two seconds.
+        const int within = (Utility::CUserFolder::kStallSeconds + 5) * 1000;
+        ASSERT_TRUE(Told(trader, "本地预埋单和条件单无法记录", within)) << trader.ShownMessage();
+        const std::string told = MessageWith(trader, "本地预埋单和条件单无法记录");
+        EXPECT_TRUE(Contains(told, "起还没有写入")) << told;
+        for (const std::string& price : prices) EXPECT_TRUE(Contains(told, "m2705 买 开仓 2手 " + price + " ")) << told;
+        trader.CloseMessages();
+
+        ASSERT_EQ(trader.AskDesk("Slow"), "ok");
+        EXPECT_TRUE(trader.WaitFor(
+            [&] {
+                std::string text;
+                if (!Platform::ReadWholeFile(kept, text)) return false;
+                for (const std::string& price : prices)
+                    if (!Contains(text, " " + price + " ")) return false;
+                return true;
+            },
+            30000))
+            << "the orders were not recorded on the slow disk";
+        trader.AskDesk(kKillTerminal);
+    }));
+    user.Thaw();
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        ASSERT_TRUE(Told(trader, "上次运行结束", 20000)) << trader.ShownMessage();
+        const std::string told = MessageWith(trader, "上次运行结束");
+        for (const std::string& price : prices) EXPECT_TRUE(Contains(told, "m2705 买 开仓 2手 " + price + " ")) << told;
+        trader.CloseMessages();
+        trader.Quit();
+    }));
+}
+
+// A saved configuration is loaded while the disk holds the write of a parked order: the
+// load reads the file without waiting for that write, and the quotes go on.
+TEST(StorageStall, ASavedConfigurationLoadsWhileTheDiskHoldsAWrite) {
+    Desk desk;
+    FrozenUserFolder user(desk);
+    if (!user.Mounted()) GTEST_SKIP() << user.Why();
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        trader.WhenDialog([&](HWND dialog) {
+            trader.TypeInto(Platform::GetDlgItem(dialog, 1283), "盘前");
+            trader.ClickButton(dialog, "确定");
+        });
+        trader.ChooseMenu({"选项", "保存当前配置"});
+        ASSERT_TRUE(trader.WaitFor([&] { return std::filesystem::exists(user.Folder() + "/盘前.vxcfg"); }, 10000))
+            << "the configuration was not saved";
+        ASSERT_EQ(trader.AskDesk("Freeze"), "ok");
+        auto& parked = trader.App().m_pViewOrderParked->List();
+        PlaceParked(trader, "3000");
+        ASSERT_TRUE(trader.WaitFor([&] { return parked.GetItemCount() == 1; }, 5000)) << "no parked order";
+        trader.Wait(500);  // the door's thread has taken the write, which the disk holds
+
+        trader.ChooseMenu({"选项", "加载保存的配置", "盘前"});
+        // The disk thaws by itself only after a minute: a load that waited for the write
+        // ends after that.
+        EXPECT_EQ(trader.AskDesk("Frozen"), "yes") << "the load waited until the disk answered";
+        EXPECT_TRUE(QuotesGoOn(trader)) << "after the load";
+        EXPECT_EQ(MessageWith(trader, "加载配置失败"), "");
+        trader.CloseMessages();
+        ASSERT_EQ(trader.AskDesk("Thaw"), "ok");
+        trader.Quit();
+    }));
+}
+
+// The exit while the user folder's disk holds a write: the box "保存失败" that names what is
+// not saved is drawn, takes the keyboard and is answered by a click while the disk still
+// holds the write; the terminal then ends (once the disk lets its writer go).
+TEST(DesktopXStorageStall, TheExitsBoxWhileTheDiskHoldsAWriteIsDrawnAndAClickClosesIt) {
+    Desk desk(WithWindowManager());
+    GuideFinished(desk);
+    FrozenUserFolder user(desk);
+    if (!user.Mounted()) GTEST_SKIP() << user.Why();
+    // What the box said, as the session saw it while the disk still held the write.
+    std::string seen;
+    desk.OnRequest("Seen", [&](const std::vector<std::string>& args) {
+        seen = args.empty() ? std::string() : args[0];
+        return std::string("ok");
+    });
+    // The hand outlives the session's journey: the exit's box comes after it, once the
+    // terminal's loop has ended, as it does for the trader.
+    std::unique_ptr<XHand> hand;
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        hand = std::make_unique<XHand>(trader);
+        hand->LogIn();
+        ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, *hand));
+        ASSERT_EQ(trader.AskDesk("Freeze"), "ok");
+        auto& parked = trader.App().m_pViewOrderParked->List();
+        PlaceParked(trader, "3000");
+        ASSERT_TRUE(trader.WaitFor([&] { return parked.GetItemCount() == 1; }, 5000)) << "no parked order";
+        trader.Wait(500);  // the door's thread has taken the write, which the disk holds
+        // The question of the parked order is answered 确定: it leaves the file.
+        ASSERT_NO_FATAL_FAILURE(hand->Quit());
+        hand->AnswerNextBox("取消", [&trader] {
+            std::string shown = "no box";
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                shown = box->windowTitle().toStdString() + ": " + box->text().toStdString() +
+                        (box->windowHandle() && box->windowHandle()->isExposed() ? "" : " (not drawn)");
+            trader.AskDesk("Seen", {trader.AskDesk("Frozen") == "yes" ? shown : "the disk answered first: " + shown});
+            // The process ends once every thread of it has left the disk.
+            trader.AskDesk("ThawIn", {"3"});
+        });
+    }));
+    EXPECT_EQ(seen.rfind("保存失败: 退出时以下内容没有保存", 0), 0u) << seen;
+    EXPECT_FALSE(Contains(seen, "(not drawn)")) << seen;
 }
 
 // The user folder's disk is full while the terminal runs: the lines of its log cannot be

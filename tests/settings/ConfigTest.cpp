@@ -263,6 +263,31 @@ TEST_F(ConfigTest, EachBrokenSettingsFileIsKeptAsBadAndTheDefaultsAreUsed) {
     EXPECT_EQ(ReadBytes(UserFile("config.xml.bad")), broken[0]) << "the second damaged file replaced the first one's copy";
 }
 
+// The saved configurations are their files in the user folder: they stay listed when the
+// settings file that named them is set aside or gone, beside the names it holds. Files
+// kept aside, folders and names the saving dialog refuses are not listed.
+TEST_F(ConfigTest, SavedConfigurationsAreListedFromTheFolder) {
+    for (const char* name : {"日内.vxcfg", "夜盘.vxcfg", "a b.vxcfg", "坏.vxcfg.bad", ".vxcfg"}) WriteBytes(UserFile(name), "<root/>");
+    fs::create_directory(UserFile("目录.vxcfg"));
+    const struct {
+        const char* what;
+        std::string settings;  // empty: no config.xml
+        std::set<std::string> listed;
+    } cases[] = {
+        {"the settings file set aside", SettingsText(" Version=\"250\"", "<m_SavedConfigs><item>旧</item>"), {"夜盘", "日内"}},
+        {"no settings file", "", {"夜盘", "日内"}},
+        {"the settings file naming some", SettingsText(" Version=\"250\"", "<m_SavedConfigs><item>旧</item><item>日内</item></m_SavedConfigs>"),
+         {"夜盘", "日内", "旧"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(UserFile("config.xml"));
+        fs::remove(UserFile("config.xml.bad"));
+        if (!c.settings.empty()) WriteBytes(UserFile("config.xml"), c.settings);
+        EXPECT_EQ(CConfig(true).m_SavedConfigs, c.listed);
+    }
+}
+
 // One rule for each file the trader keeps, whatever the file: one that reads but does not
 // parse is set aside as .bad and named so; one that cannot be read (a loop of links, which
 // root cannot read either, as mode 000 for others) stays where it is, is named as

@@ -6,6 +6,9 @@
 // backlog, their failure told once, and how many were dropped is written after them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <sstream>
@@ -77,12 +80,13 @@ TEST_F(UserFolderOnAFrozenDisk, WritesWaitOnTheDoorsThreadAndTheStallIsToldOnceT
 
     const std::vector<std::string> stall = NoticesWithin(files, 10);
     ASSERT_EQ(stall.size(), 1u) << "the stall was not told";
-    EXPECT_EQ(stall[0].rfind("用户文件夹 " + folder + "/ 所在的磁盘已有 ", 0), 0u) << stall[0];
+    EXPECT_EQ(stall[0].rfind("用户文件夹 " + folder + "/ 所在的磁盘从 ", 0), 0u) << stall[0];
+    EXPECT_TRUE(Contains(stall[0], " 起没有响应或写得太慢")) << stall[0];
     EXPECT_TRUE(Contains(stall[0], "行情、下单和撤单照常进行")) << stall[0];
     EXPECT_TRUE(NoticesWithin(files, 2.5).empty()) << "told twice";
     const std::vector<std::string> unsaved = files.Unsaved();
     ASSERT_EQ(unsaved.size(), 2u);
-    EXPECT_TRUE(Contains(unsaved[0], "设置（config.xml）：") && Contains(unsaved[0], "秒没有响应")) << unsaved[0];
+    EXPECT_TRUE(Contains(unsaved[0], "设置（config.xml）：") && Contains(unsaved[0], "没有响应或写得太慢")) << unsaved[0];
     EXPECT_EQ(unsaved[1], "日志（vxclient.log）：1 条记录没有写入（还没有写入）");
     EXPECT_FALSE(files.Flush(1));
     EXPECT_TRUE(files.TakeUntoldFailures().empty()) << "a disk that does not answer told as a failed write";
@@ -96,6 +100,57 @@ TEST_F(UserFolderOnAFrozenDisk, WritesWaitOnTheDoorsThreadAndTheStallIsToldOnceT
     ASSERT_EQ(answered.size(), 1u);
     EXPECT_TRUE(Contains(answered[0], "所在的磁盘已恢复响应")) << answered[0];
     EXPECT_TRUE(files.Unsaved().empty());
+}
+
+// The trader's local orders given while the disk holds a settings write: their keeper is
+// asked to tell them within seconds of being given (how long each call takes does not
+// matter), they are written before the other files that waited, and the keeper is asked
+// again once they are on disk.
+TEST_F(UserFolderOnAFrozenDisk, TheTradersOrdersGoFirstAndALateOneIsToldByItsAgeToItsKeeper) {
+    CUserFolder& files = CUserFolder::Of(folder);
+    files.WriteInBackground([](std::function<void()> work) { work(); });
+    const std::string config = folder + "/config.xml", scheme = folder + "/skin.xml", orders = folder + "/localorders.txt";
+    std::atomic<int> asked{0};
+    files.Follow(orders, [&] { ++asked; });
+    ASSERT_TRUE(disk.Freeze()) << disk.Why();
+
+    files.Write(config, "设置", "held by the disk");
+    files.Write(scheme, "配色方案", "waits");
+    files.Write(orders, "本地预埋单和条件单", "rb2705\n");
+    EXPECT_EQ(files.NotWritten(orders), "") << "told late at once";
+    const auto given = std::chrono::steady_clock::now();
+    EXPECT_TRUE(files.TakeNotices().empty());
+    EXPECT_EQ(asked, 0);
+    // The terminal looks every two seconds.
+    std::vector<std::string> stall;
+    while (asked == 0 && std::chrono::steady_clock::now() - given < std::chrono::seconds(9)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (std::string& notice : files.TakeNotices()) stall.push_back(std::move(notice));
+    }
+    ASSERT_EQ(asked, 1) << "the keeper of the orders was not asked to tell them";
+    EXPECT_GE(std::chrono::steady_clock::now() - given, std::chrono::seconds(CUserFolder::kStallSeconds));
+    const std::string late = files.NotWritten(orders);
+    EXPECT_EQ(late.rfind("本地预埋单和条件单从 ", 0), 0u) << late;
+    EXPECT_TRUE(Contains(late, " 起还没有写入：用户文件夹 " + folder + "/ 所在的磁盘没有响应或写得太慢")) << late;
+    ASSERT_EQ(stall.size(), 1u);
+    EXPECT_TRUE(Contains(stall[0], "起没有响应或写得太慢")) << stall[0];
+
+    disk.Thaw();
+    ASSERT_TRUE(files.Flush(10));
+    EXPECT_EQ(ReadBytes(orders), "rb2705\n");
+    struct stat ordersStat {}, schemeStat {};
+    ASSERT_EQ(::stat(orders.c_str(), &ordersStat), 0);
+    ASSERT_EQ(::stat(scheme.c_str(), &schemeStat), 0);
+    const auto at = [](const struct stat& st) { return std::make_pair(st.st_mtim.tv_sec, st.st_mtim.tv_nsec); };
+    EXPECT_LT(at(ordersStat), at(schemeStat)) << "the orders waited behind the colour scheme";
+    // Asked on the door's thread just after the write ended.
+    for (int i = 0; i < 50 && asked < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(asked, 2) << "the keeper was not asked again once the orders were on disk";
+    EXPECT_EQ(files.NotWritten(orders), "");
+    bool answered = false;
+    for (const std::string& notice : NoticesWithin(files, 5)) answered = answered || Contains(notice, "已恢复响应");
+    EXPECT_TRUE(answered);
+    files.Follow(orders, nullptr);
 }
 
 class UserFolderLogOnAFullDisk : public ::testing::Test {

@@ -243,10 +243,10 @@ TEST_F(DaysTest, ARestartedBrokerKeepsEveryAccountAndItsWorkingOrders) {
     EXPECT_EQ(sysIds.size(), 3u);
 }
 
-// A restarted broker reads back which working orders took the book when they came in:
-// the rest of one trades at the market's price when the market comes back to it, one
-// that rested behind the touch at its own.
-TEST_F(DaysTest, AfterARestartTheRestOfAnOrderThatTookTheBookStillTradesAtTheMarketsPrice) {
+// A restarted broker puts the working orders back in the book at their limits: the rest
+// of one that took the book when it came in, and one that rested behind the touch, each
+// trade at their own prices when the market's lots come to them.
+TEST_F(DaysTest, AfterARestartTheRestOfASweepStillRestsAtItsLimit) {
     StartBroker(Day(2, data.Path()));
     Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 3);
     auto c = LoggedIn();
@@ -272,7 +272,7 @@ TEST_F(DaysTest, AfterARestartTheRestOfAnOrderThatTookTheBookStillTradesAtTheMar
     const auto trades = TradeReturns(*again, took);
     ASSERT_EQ(trades.size(), 3u);
     EXPECT_EQ(trades[2].Volume, rest);
-    EXPECT_DOUBLE_EQ(trades[2].Price, 3796) << "the rest traded at its limit while the market offered 3796";
+    EXPECT_DOUBLE_EQ(trades[2].Price, 3802) << "the market's asks meet a resting bid at the bid's price";
     EXPECT_DOUBLE_EQ(TradeReturns(*again, passive)[0].Price, 3810);
 }
 
@@ -419,8 +419,9 @@ TEST_F(DaysTest, ShfeClosesTodayAndYesterdayLotsApart) {
     ASSERT_TRUE(WaitTrades(*c, closeYesterday, 1));
     auto funds = Funds(*c);
     // Close today at the close-today rate against the open price; yesterday's lots
-    // against the previous settlement price (3800, the last price the day ended at).
-    EXPECT_NEAR(funds.CloseProfit, (3799 - 3801) * 1 * 10 + (3799 - 3800) * 2 * 10, kEps);
+    // against the previous settlement price (3801, the last price the day ended at: the
+    // opening trade's).
+    EXPECT_NEAR(funds.CloseProfit, (3799 - 3801) * 1 * 10 + (3799 - 3801) * 2 * 10, kEps);
     // 3.801, 3.799 and 7.598 charged in whole fen.
     EXPECT_NEAR(funds.Commission, 3.80 + 3.80 + 7.60, kEps);
     for (const auto& p : Positions(*c)) EXPECT_EQ(p.Position, 0) << p.PositionDate;

@@ -77,8 +77,10 @@ TEST_F(TradingTest, ALimitOrderRestsThenFillsWhenTheMarketCrossesIt) {
     EXPECT_NEAR(f.FrozenCommission, 0, kEps);
     EXPECT_NEAR(f.CurrMargin, 7580, kEps);
     EXPECT_NEAR(f.Commission, 7.58, kEps);
-    EXPECT_NEAR(f.PositionProfit, (3785 - 3790) * 2 * 10, kEps);
-    EXPECT_NEAR(f.Balance, 1000000 - 7.58 - 100, kEps);
+    // Valued at the last price, which is the order's own trade at 3790 (the market's ask
+    // came down to 3785 and met the bid at its price).
+    EXPECT_NEAR(f.PositionProfit, 0, kEps);
+    EXPECT_NEAR(f.Balance, 1000000 - 7.58, kEps);
     EXPECT_NEAR(f.Available, f.Balance - 7580, kEps);
 
     auto positions = Positions(c);
@@ -255,10 +257,10 @@ TEST_F(TradingTest, AnOrderLargerThanTheTouchAtAFarLimitTradesAtTheMarketsPrices
 }
 
 // The rest of an order that took the book when it came in, left when the book held less
-// than it up to its limit, rests; when the market comes back to it, it trades at the
-// market's price, not at its own limit. An order that rested at or behind the touch
-// trades at its own price when the market reaches it, however far the market went.
-TEST_F(TradingTest, TheRestOfAnOrderThatTookTheBookTradesAtTheMarketsPriceLater) {
+// than it up to its limit, rests at its limit as the best bid, the market's asks above it;
+// when the market's asks come down to it they trade at its price, as any resting order's
+// do, however far the market went.
+TEST_F(TradingTest, TheRestOfASweepRestsAtItsLimitAndTheMarketMeetsItThere) {
     TraderClient& c = *client;
     ASSERT_TRUE(Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 10, 3801, 3));
     // More than the touch and the level at its limit can hold (at most 200 lots).
@@ -271,6 +273,10 @@ TEST_F(TradingTest, TheRestOfAnOrderThatTookTheBookTradesAtTheMarketsPriceLater)
     EXPECT_EQ(TookTheBookOutward(first, 3801, 3, 1, 3802, 1), "");
     const int rest = 208 - Lots(first);
     ASSERT_GT(rest, 0);
+    const auto resting = QuoteOf(c, "rb2405");
+    EXPECT_DOUBLE_EQ(resting.BidPrice1, 3802);
+    EXPECT_EQ(resting.BidVolume1, rest);
+    EXPECT_GT(resting.AskPrice1, 3802) << "a crossed book";
 
     // The market falls below its limit and rises above the passive one's.
     ASSERT_TRUE(Sim::Testing::SetQuote(*broker, "rb2405", 3796, 3795, 10, 3796, 300));
@@ -282,7 +288,7 @@ TEST_F(TradingTest, TheRestOfAnOrderThatTookTheBookTradesAtTheMarketsPriceLater)
     const auto later = TradeReturns(c, took);
     ASSERT_EQ(later.size(), 3u);
     EXPECT_EQ(later[2].Volume, rest);
-    EXPECT_DOUBLE_EQ(later[2].Price, 3796) << "the rest traded at its limit while the market offered 3796";
+    EXPECT_DOUBLE_EQ(later[2].Price, 3802) << "the market's asks meet a resting bid at the bid's price";
     const auto reached = TradeReturns(c, passive);
     ASSERT_EQ(reached.size(), 1u);
     EXPECT_DOUBLE_EQ(reached[0].Price, 3810) << "a resting order reached trades at its own price";

@@ -69,6 +69,17 @@ public:
         });
         return true;
     }
+    // Whether the file system is frozen now (by this object or its watchdog's end): the
+    // kernel refuses to freeze a frozen one.
+    bool Frozen() {
+        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool froze = ::ioctl(fd, FIFREEZE, 0) == 0;
+        const bool busy = !froze && errno == EBUSY;
+        if (froze) ::ioctl(fd, FITHAW, 0);
+        ::close(fd);
+        return busy;
+    }
     void Thaw() {
         if (!watchdog_.joinable()) return;
         {

@@ -238,6 +238,30 @@ TEST(XmlFile, BrokenUtf16IsToldAsSuch) {
     }
 }
 
+// A NUL (zeros a crash or a damaged disk left in a file) is named as what it is, with its
+// line and byte, never as the open tag the parser finds cut there.
+TEST(XmlFile, ANulIsNamedWithItsPlace) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<root>\n<m_AutoLockTime>";
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string told;
+    } cases[] = {
+        {"in a value", head + std::string("7\0", 2) + "</m_AutoLockTime>\n</root>\n",
+         "第 3 行（文件第 " + std::to_string(head.size() + 2) + " 字节）: 文件中有空字符（NUL），文件已损坏"},
+        {"zeros for the file's end", head + "7</m_Auto" + std::string(12, '\0'),
+         "第 3 行（文件第 " + std::to_string(head.size() + 10) + " 字节）: "},
+        {"a NUL character in UTF-16", Utf16("<root>\n<a>x", false, true) + std::string(2, '\0') + Utf16("</a></root>", false, false),
+         "第 2 行第 5 列: 文件中有空字符（NUL）"},
+    };
+    for (const auto& c : cases) {
+        TiXmlDocument doc;
+        std::string error;
+        EXPECT_FALSE(Utility::ParseXmlBytes(c.bytes, doc, &error)) << c.what;
+        EXPECT_EQ(error.rfind(c.told, 0), 0u) << c.what << ": " << error;
+    }
+}
+
 TEST(XmlFile, BytesThatAreNotUtf8ReadAsQuestionMarks) {
     TiXmlDocument doc;
     ASSERT_TRUE(Utility::ParseXml("<root a='\xC3'><t>x\xFF\xE4\xB8y</t></root>", doc));

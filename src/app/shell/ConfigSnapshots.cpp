@@ -1,6 +1,7 @@
 // Named configuration snapshots: files, the saving dialog and the load commands.
 #include "app/shell/ConfigSnapshots.h"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -22,7 +23,7 @@ namespace ConfigSnapshots {
 
 namespace {
 
-constexpr char kExtension[] = ".vxcfg";
+constexpr const char* kExtension = CConfig::kSavedConfigExtension;
 
 void LogWarning(const std::string& text) { VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "GLOBAL", text); }
 
@@ -60,17 +61,14 @@ void ApplySnapshot(CConfig& config, const TiXmlDocument& doc, bool& layoutChange
 
 }  // namespace
 
-bool IsValidName(const std::string& name) {
-    // UTF-8 continuation bytes are never ASCII, so no byte of a Chinese character matches.
-    return !name.empty() && name.find_first_of(" \\/:,*?\"'<>|") == std::string::npos;
-}
+bool IsValidName(const std::string& name) { return CConfig::IsSavedConfigName(name); }
 
 std::string FilePath(const CConfig& config, const std::string& name) { return config.GetUserFilePath(name + kExtension); }
 
 std::string NameOfFile(const std::string& path) {
     std::string name = std::filesystem::path(path).filename().string();
     const auto at = name.rfind(kExtension);
-    if (at != std::string::npos) name.erase(at, sizeof kExtension - 1);
+    if (at != std::string::npos) name.erase(at, std::strlen(kExtension));
     return name;
 }
 

@@ -71,9 +71,17 @@ void EndWithUnsavedFiles(Utility::CUserFolder& files, const bool& sessionEnding)
         }
         for (const std::string& notice : notices) Platform::MessageBox(0, notice, "提示", Platform::MB_ICONINFORMATION);
         if (unsaved.empty()) return;
-        const std::string text = "退出时以下内容没有保存，磁盘上仍是之前保存的内容:\n" + Lines(unsaved) +
-                                 "\n腾出磁盘空间，或改正上面所说的文件或文件夹的权限后，点“重试”再保存一次；点“取消”放弃这些修改。";
-        if (Platform::MessageBox(0, text, "保存失败", Platform::MB_RETRYCANCEL | Platform::MB_ICONERROR) != Platform::IDRETRY &&
+        // The box says what is unsaved whenever it is read (a disk that answers again writes
+        // what waited meanwhile), and goes by itself once nothing is: it asks only the door's
+        // state, never storage, so it is drawn and answered while the disk holds a write.
+        const auto text = [&files]() -> std::string {
+            const std::vector<std::string> now = files.Unsaved();
+            if (now.empty()) return std::string();
+            return "退出时以下内容没有保存，磁盘上仍是之前保存的内容:\n" + Lines(now) +
+                   "\n腾出磁盘空间，或改正上面所说的文件或文件夹的权限后，点“重试”再保存一次；点“取消”放弃这些修改。";
+        };
+        if (Platform::MessageBoxKeptCurrent(0, text(), "保存失败", Platform::MB_RETRYCANCEL | Platform::MB_ICONERROR, text,
+                                            Platform::IDCANCEL) != Platform::IDRETRY &&
             !sessionEnding)
             return;
     }

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "log/Logger.h"
 #include "login/DialogLogin.h"
 #include "platform/SystemErrorText.h"
+#include "platform/UserTemp.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"
 #include "settings/Config.h"
@@ -83,15 +85,18 @@ bool SendAll(int s, const char* text) {
 
 // Asks the terminal listening at the path (to come forward, to give the folder up); true
 // when it answered yes. `listener` is the process that listens there (0 when none was
-// reached).
+// reached). Every wait has its limit: the connect never waits (a queue of starts the
+// holder has not taken up yet that is full means it does not answer: stopped, or hung),
+// and the answer is awaited for 6 s.
 bool Ask(const std::string& path, const char* request, pid_t* listener = nullptr) {
     sockaddr_un address;
     if (listener) *listener = 0;
     if (!SocketAddress(path, address)) return false;
-    // The holder may have taken the folder a moment ago and not listen yet.
+    // The holder may have taken the folder a moment ago and not listen yet (or make its
+    // socket again, gone meanwhile), or take up the starts queued before this one.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     do {
-        const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (s < 0) return false;
         if (::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
             ucred peer{};
@@ -154,7 +159,7 @@ void CTerminalInstance::StopListening(bool removeSocket) {
         m_Server.join();
     }
     if (m_Listener >= 0 && removeSocket) ::unlink(m_SocketPath.c_str());
-    for (int* fd : {&m_Wake[0], &m_Wake[1], &m_Listener}) {
+    for (int* fd : {&m_Wake[0], &m_Wake[1], &m_Listener, &m_Watch}) {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
@@ -264,25 +269,73 @@ void CTerminalInstance::Listen() {
         LogWarning(SocketProblem(m_SocketPath) + ", 再次启动时无法切换到本终端");
         return;
     }
-    // The lock is ours: a socket left there was a terminal that ended without removing it.
-    ::unlink(m_SocketPath.c_str());
-    m_Listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_Listener < 0 || ::bind(m_Listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_Listener, 4) != 0 || ::pipe2(m_Wake, O_CLOEXEC) != 0) {
+    if (!MakeSocket() || ::pipe2(m_Wake, O_CLOEXEC) != 0) {
         LogWarning("无法在 " + m_SocketPath + " 等候再次启动: " + Platform::SystemErrorText(errno));
         return;
     }
+    // The socket's name is watched for going (a cleaner of old temporary files); without a
+    // watch it is looked at every few seconds.
+    m_Watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    WatchSocketFolder();
     m_Server = std::thread([this] { Serve(); });
+}
+
+bool CTerminalInstance::MakeSocket() {
+    sockaddr_un address;
+    if (!SocketAddress(m_SocketPath, address)) return false;
+    // The lock is ours: a socket left there was a terminal that ended without removing it.
+    ::unlink(m_SocketPath.c_str());
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct stat made {};
+    if (s < 0 || ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(s, 4) != 0 ||
+        ::stat(m_SocketPath.c_str(), &made) != 0) {
+        const int error = errno;
+        if (s >= 0) ::close(s);
+        errno = error;
+        return false;
+    }
+    if (m_Listener >= 0) ::close(m_Listener);
+    m_Listener = s;
+    m_Socket = {made.st_dev, made.st_ino};
+    return true;
+}
+
+void CTerminalInstance::WatchSocketFolder() {
+    const std::string folder = m_SocketPath.substr(0, m_SocketPath.rfind('/'));
+    if (m_Watch >= 0)
+        ::inotify_add_watch(m_Watch, folder.c_str(), IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+}
+
+void CTerminalInstance::KeepSocket() {
+    char events[4096];
+    while (m_Watch >= 0 && ::read(m_Watch, events, sizeof events) > 0) {
+    }
+    struct stat now {};
+    if (::stat(m_SocketPath.c_str(), &now) == 0 && S_ISSOCK(now.st_mode) && now.st_dev == m_Socket.first &&
+        now.st_ino == m_Socket.second)
+        return;
+    // A terminal that gave the folder up leaves the name to the one that took it (which
+    // listens there only after this one gave up, so never to be undone here).
+    if (!m_pFolder || !m_pFolder->Holds()) return;
+    Platform::UserTempFolder();  // made again when the cleaner took the folder too
+    if (MakeSocket()) LogWarning("再次启动时使用的套接字 " + m_SocketPath + " 被删除, 已重新建立");
+    else LogWarning("再次启动时使用的套接字 " + m_SocketPath + " 被删除, 无法重新建立: " + Platform::SystemErrorText(errno));
+    WatchSocketFolder();
 }
 
 void CTerminalInstance::Serve() {
     for (;;) {
-        pollfd p[2] = {{m_Listener, POLLIN, 0}, {m_Wake[0], POLLIN, 0}};
-        if (::poll(p, 2, -1) < 0) {
+        pollfd p[3] = {{m_Listener, POLLIN, 0}, {m_Wake[0], POLLIN, 0}, {m_Watch, POLLIN, 0}};
+        const int ready = ::poll(p, 3, m_Watch >= 0 ? -1 : 5000);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (p[1].revents) return;
+        if (ready == 0 || p[2].revents) {
+            KeepSocket();  // a knock waiting meanwhile is taken up at the next round
+            continue;
+        }
         const int client = ::accept4(m_Listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
         char knock[64] = {};

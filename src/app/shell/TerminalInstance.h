@@ -2,9 +2,11 @@
 // folder (the lock on "vxterminal.lock" the folder's door takes, for the terminal's whole
 // life) and answers on a socket in the user's private temporary folder; a second start on
 // the same folder asks it to come forward and ends before it logs in or writes any file,
-// so two copies never write each other's settings, skin or cache. A terminal started on
-// a folder that cannot take the lock yet (not writable, not there) takes it as soon as
-// it can, and answers from then on. Two terminals that both started so meet when the folder
+// so two copies never write each other's settings, skin or cache. Every start is answered
+// within a few seconds, also when the holder does not answer (stopped), and the holder
+// makes its socket again when it is removed (a cleaner of old temporary files). A
+// terminal started on a folder that cannot take the lock yet (not writable, not there)
+// takes it as soon as it can, and answers from then on. Two terminals that both started so meet when the folder
 // can be written: the one the trader logged in to keeps it (the other, asked on the
 // socket, gives it up), and one that has not logged in ends, bringing the other forward,
 // as a second start does; of two logged in, the one logged in first keeps it, whichever
@@ -18,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/MessageCore.h"
 
@@ -61,6 +64,15 @@ private:
     // Listens for later starts (the folder is held).
     void Listen();
     void Serve();
+    // Binds a new socket at the socket's path in place of the listening one; false, with
+    // errno, when it cannot.
+    bool MakeSocket();
+    // Watches the socket's folder for the socket's name going (the watch is made again
+    // with the folder).
+    void WatchSocketFolder();
+    // When the socket's name went (a cleaner of old temporary files removed it, or its
+    // folder), the terminal holding the folder makes it again: later starts are answered.
+    void KeepSocket();
     // Ends the listening; the socket's name stays when another terminal takes it over.
     void StopListening(bool removeSocket);
     // On the GUI thread: whether this terminal gives the folder up to another that asks;
@@ -76,6 +88,8 @@ private:
     Utility::CUserFolder* m_pFolder = nullptr;
     pid_t m_Holder = 0;  // the terminal that holds the folder and did not answer; 0: unknown
     int m_Listener = -1;
+    std::pair<dev_t, ino_t> m_Socket{};  // the listening socket's file
+    int m_Watch = -1;                    // inotify on the socket's folder; -1: none
     int m_Wake[2] = {-1, -1};
     std::string m_SocketPath;
     std::thread m_Server;

@@ -19,6 +19,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/NoCoreDump.h"
 #include "platform/UserTemp.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Shell.h"
 #include "settings/Config.h"
 #include "settings/Folders.h"
@@ -96,6 +97,9 @@ void PrepareTerminalProcess() {
     Api::SetUrlOpener(OpenUrlThroughPrivatePage);
     GeneralInputDlg::InstallOneTimePasswordPrompt();
     Skin::RegisterCustomControlClasses();
+    // The windows' templates are read at start: an uninstall while the terminal runs
+    // removes their files, and every dialog (选项设置's pages among them) still opens whole.
+    Platform::ReadDialogTemplates();
     AppShell::InstallDesktopSessionEnd();
     // The settings load here; they name the language of Qt's own dialogs.
     AppShell::PrepareDesktop(CConfig::GetInstance());

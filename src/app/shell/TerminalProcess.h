@@ -1,7 +1,8 @@
 // What the terminal's process sets up before its application manager runs: no core dump
 // of it (passwords are typed into it), errors while
 // the settings load shown in a message box, the desktop's browser for web addresses, the
-// one-time-password prompt, the window classes the dialog templates name, the end of
+// one-time-password prompt, the window classes the dialog templates name, the templates
+// themselves (read whole, so an uninstall meanwhile leaves every dialog whole), the end of
 // the desktop session (a signal closes the terminal as its exit does), and the program's
 // names and language on the desktop (the settings load here). The program
 // calls it once after the UI application exists; so does anything that runs the whole

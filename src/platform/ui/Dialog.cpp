@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -354,12 +355,34 @@ bool RegisterDialogTemplate(const std::string& xmlText, std::string* error) {
     return true;
 }
 
+namespace {
+
+// The folders searched, the program folder's last.
+std::vector<std::string> TemplateFolders() {
+    std::vector<std::string> folders = Folders();
+    if (QCoreApplication::instance()) folders.push_back(FromQ(QCoreApplication::applicationDirPath()) + "/ui/dialogs");
+    return folders;
+}
+
+}  // namespace
+
+void ReadDialogTemplates() {
+    for (const std::string& folder : TemplateFolders()) {
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+             it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            const std::size_t digits = name.find_first_not_of("0123456789");
+            if (digits == 0 || digits > 9 || name.compare(digits, std::string::npos, ".xml") != 0) continue;
+            FindDialogTemplate(std::atoi(name.c_str()));
+        }
+    }
+}
+
 const DialogTemplate* FindDialogTemplate(int id) {
     auto it = Templates().find(id);
     if (it != Templates().end()) return &it->second;
-    std::vector<std::string> folders = Folders();
-    if (QCoreApplication::instance()) folders.push_back(FromQ(QCoreApplication::applicationDirPath()) + "/ui/dialogs");
-    for (const std::string& folder : folders) {
+    for (const std::string& folder : TemplateFolders()) {
         std::string text;
         if (!ReadWholeFile(folder + "/" + std::to_string(id) + ".xml", text)) continue;
         DialogTemplate t;

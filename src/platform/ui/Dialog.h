@@ -59,8 +59,12 @@ void AddDialogTemplateFolder(const std::string& folder);
 bool RegisterDialogTemplate(const std::string& xmlText, std::string* error = nullptr);
 // Parses a template; false with *error on a malformed file or unknown style name.
 bool ParseDialogTemplate(const std::string& xmlText, DialogTemplate& out, std::string* error = nullptr);
-// The template of an id, or null when none is found (or the file is malformed).
+// The template of an id, or null when none is found (or the file is malformed). A
+// template once read is kept for the process's life.
 const DialogTemplate* FindDialogTemplate(int id);
+// Reads every template of the folders now: the dialogs opened later show whole even
+// when the files have gone meanwhile (the program folder removed while it runs).
+void ReadDialogTemplates();
 // Converts a rectangle in dialog units of the dialog to pixels.
 BOOL MapDialogRect(HWND dlg, RECT* rc);
 // Parses "WS_CHILD|ES_NUMBER|0x10" into a style; false for an unknown name.

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QUrl>
 #include <map>
 #include <optional>
@@ -150,6 +151,11 @@ std::map<std::pair<HWND, UINT>, TrayEntry>& Trays() {
 using namespace UiPrivate;
 
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+    return MessageBoxKeptCurrent(owner, text, caption, type, nullptr, IDCANCEL);
+}
+
+int MessageBoxKeptCurrent(HWND owner, const std::string& text, const std::string& caption, UINT type,
+                          const std::function<std::string()>& current, int closedAs) {
     WaitWhileLocked(owner);  // before anyone, a test's seam too, answers it
     if (ITestSeam* seam = TestSeam())
         if (const std::optional<int> answer = seam->AnswerMessageBox(text, caption, type)) return *answer;
@@ -200,7 +206,22 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
         if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
             grid->addItem(new QSpacerItem(TitleBarWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                           grid->rowCount(), 0, 1, grid->columnCount());
+        bool closedByItself = false;
+        QTimer watch;
+        if (current) {
+            QObject::connect(&watch, &QTimer::timeout, &box, [&] {
+                const std::string now = current();
+                if (now.empty()) {
+                    closedByItself = true;
+                    box.done(0);
+                } else if (ToQ(ShownText(now)) != box.text()) {
+                    box.setText(ToQ(ShownText(now)));
+                }
+            });
+            watch.start(1000);
+        }
         box.exec();
+        if (closedByItself) return closedAs;
         for (auto& [button, id] : made) {
             if (box.clickedButton() == button) return id;
         }

@@ -43,6 +43,12 @@ constexpr UINT MB_TOPMOST = 0x40000;
 // delivered) and answers IDOK, IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY or IDIGNORE.
 // Buttons read "确定", "取消", "是(&Y)", "否(&N)", "中止(&A)", "重试(&R)", "忽略(&I)".
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
+// The same box, its text asked for again every second while it is open (`current`), so
+// that it says what is true whenever it is read: a new text takes the place of the one
+// shown, and an empty one closes the box, which then answers `closedAs`. `current` must
+// not wait on anything slow: the box is drawn and answered on this thread meanwhile.
+int MessageBoxKeptCurrent(HWND owner, const std::string& text, const std::string& caption, UINT type,
+                          const std::function<std::string()>& current, int closedAs);
 
 // ---- common dialogs -----------------------------------------------------------------
 constexpr DWORD OFN_READONLY = 0x1;
