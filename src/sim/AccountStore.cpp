@@ -338,7 +338,15 @@ bool AccountStore::ReadRecordFile(const std::string& path, std::optional<std::ui
     std::string data;
     exists = files_.Exists(path);
     if (!exists) {
-        error = path + " is missing";
+        // Missing, or behind what the broker does not open (a folder on its way that is a
+        // link, say): that is told.
+        std::string why;
+        const int fd = files_.Open(path, O_RDONLY, why);
+        if (fd >= 0) ::close(fd);
+        const std::string absent = std::strerror(ENOENT);
+        error = fd < 0 && why.compare(why.size() - std::min(why.size(), absent.size()), absent.size(), absent) != 0
+                    ? why
+                    : path + " is missing";
         return false;
     }
     if (!ReadStoredFile(path, data, error)) return false;
@@ -503,6 +511,28 @@ std::string AccountStore::LatestDay(const std::string& broker, const std::string
         std::string day = DayOfFile(name, ".sod");
         if (day.empty()) day = DayOfFile(name, ".journal");
         if (!day.empty() && day <= upTo && day > best) best = day;
+    }
+    return best;
+}
+
+std::string AccountStore::LatestDayBegun(const std::string& broker) const {
+    if (!Enabled()) return "";
+    std::string best;
+    auto note = [&](const std::string& name) {
+        for (const char* ext : {".sod", ".journal", ".journals", ".numbers", ".prices", ".market"}) {
+            const std::string day = DayOfFile(name, ext);
+            if (day > best) best = day;
+        }
+    };
+    const std::string folder = root_ + "/" + broker;
+    for (const std::string& name : files_.Names(folder)) {
+        struct stat st {};
+        if (!files_.Stat(folder + "/" + name, st)) continue;
+        if (!S_ISDIR(st.st_mode)) {
+            note(name);
+            continue;
+        }
+        for (const std::string& inner : files_.Names(folder + "/" + name)) note(inner);
     }
     return best;
 }
@@ -740,10 +770,59 @@ bool AccountStore::LoadNumbers(const std::string& broker, const std::string& day
     return true;
 }
 
+std::set<std::string> AccountStore::InvestorsOfTheDay(const std::string& broker, const std::string& day) {
+    std::set<std::string> named;
+    if (!Enabled()) return named;
+    {
+        std::lock_guard<std::mutex> lock(countsMutex_);
+        for (const auto& [investor, extent] : CountsOf(broker, day).journals)
+            if (extent.records > 0) named.insert(investor);
+    }
+    std::vector<NumberCeiling> ceilings;
+    std::string error;  // a damaged file is refused where the numbers are taken
+    if (LoadNumbers(broker, day, ceilings, error))
+        for (const NumberCeiling& c : ceilings)
+            if (c.kind == kFlowCeiling) named.insert(c.key);
+    return named;
+}
+
+std::string AccountStore::HeldCopy(const std::string& path) const {
+    // The copy kept last is of the file the last broker wrote to.
+    const std::string folder = FolderOf(path), name = path.substr(folder.size() + 1) + ".held-";
+    int latest = 0;
+    for (const std::string& found : files_.Names(folder)) {
+        if (found.compare(0, name.size(), name) != 0 || found.size() == name.size() || found.size() > name.size() + 4)
+            continue;
+        int n = 0;
+        for (std::size_t i = name.size(); i < found.size() && n >= 0; ++i)
+            n = found[i] >= '0' && found[i] <= '9' ? n * 10 + (found[i] - '0') : -1;
+        latest = std::max(latest, n);
+    }
+    return latest == 0 ? "" : path + ".held-" + std::to_string(latest);
+}
+
 bool AccountStore::LoadJournal(const std::string& broker, const std::string& investor, const std::string& day,
                                bool recover, const JournalVisitor& visit, std::string& error) {
     if (!Enabled()) return true;
     std::string path = JournalPath(broker, investor, day);
+    // A journal a broker found replaced under it: the file it wrote, kept beside, holds what
+    // it acknowledged, which the file at the path may not (its count may not have been kept).
+    if (const std::string held = HeldCopy(path); !held.empty()) {
+        const std::string what = held + " is the journal the broker that ran on the folder wrote, kept when it found " +
+                                 path + " replaced: it holds what that broker acknowledged";
+        if (!recover) {
+            error = what + ". Put it back in its place (mv " + held + " " + path +
+                    ") and start the broker again, which loses nothing it acknowledged. Only without it, start the "
+                    "broker with --recover to go on with " + path + " as it is (" + held + " is then set aside as " +
+                    held + ".passed)";
+            return false;
+        }
+        if (!files_.Rename(held, held + ".passed")) {
+            error = what + "; cannot set it aside as " + held + ".passed: " + std::strerror(errno);
+            return false;
+        }
+        Log(what + ": going on with " + path + " as it is; " + held + " is set aside as " + held + ".passed");
+    }
     const bool exists = files_.Exists(path);
     Extent acknowledged;
     {

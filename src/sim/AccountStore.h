@@ -42,6 +42,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -113,6 +114,9 @@ public:
 
     // The latest day (not after `upTo`) with a start or journal file, or "".
     std::string LatestDay(const std::string& broker, const std::string& investor, const std::string& upTo) const;
+    // The latest day the folder began for the broker: the latest day of any investor's
+    // start or journal, or of the broker's counts, numbers, prices or market; "" when none.
+    std::string LatestDayBegun(const std::string& broker) const;
     // The latest day before `day` with a start, journal or statement: the day whose
     // statement is the latest one; "" when there is none.
     std::string LatestDayBefore(const std::string& broker, const std::string& investor, const std::string& day) const;
@@ -139,9 +143,19 @@ public:
     // were acknowledged (a journal cut, zeroed or missing), or a damaged file of counts:
     // false with a message naming the file and the offset, the file left as it is; with
     // `recover`, the records before the damage are kept, the damaged file is set aside as
-    // "<day>.journal.damaged-<n>" and the day goes on from those records (logged).
+    // "<day>.journal.damaged-<n>" and the day goes on from those records (logged). A copy
+    // a broker kept of the journal it wrote, found replaced ("<day>.journal.held-<n>"),
+    // refuses the day, naming it as the way out; with `recover` the day goes on with the
+    // file at the path and the copy is set aside as "<...>.held-<n>.passed" (logged).
     bool LoadJournal(const std::string& broker, const std::string& investor, const std::string& day, bool recover,
                      const JournalVisitor& visit, std::string& error);
+    // The investors whose day began in this folder by what the broker's own files of the
+    // day say: named by its counts of acknowledged records (<day>.journals) or by its
+    // numbers (<day>.numbers: a private flow's ceiling).
+    std::set<std::string> InvestorsOfTheDay(const std::string& broker, const std::string& day);
+    // The latest copy "<path>.held-<n>" a broker kept of the journal at `path` it wrote,
+    // found replaced; "" when there is none.
+    std::string HeldCopy(const std::string& path) const;
     // Appends one record holding `frames`; false (logged) when it could not be written
     // whole, and then the file is as it was before. `at` is set to where the frames lie
     // in the file (none without a data folder).

@@ -61,9 +61,13 @@ const ErrorCode& RefusalOf(const PasswordOutcome& outcome) {
     return outcome.wrong == 0 ? Error::FundPasswordWrong : Error::BankPasswordWrong;
 }
 
+// Whole fen, at least one: the amount is exactly the double nearest to its fen over 100
+// (the division is rounded correctly, and fen up to 1e14 are exact doubles), so that any
+// whole-fen amount is taken however large, and nothing finer rounds to a fen.
 bool ValidAmount(double amount) {
-    return amount > 0 && std::isfinite(amount) && amount <= 1e12 &&
-           std::fabs(amount * 100 - std::round(amount * 100)) <= 1e-6;
+    if (!(amount > 0 && amount <= 1e12)) return false;
+    const double fen = std::round(amount * 100);
+    return fen >= 1 && fen / 100 == amount;
 }
 
 double WithdrawQuota(BrokerCore& core, Account& account) {

@@ -113,6 +113,7 @@ bool BrokerCore::OpenDay(std::string& error) {
     const Calendar::TradingCalendar& calendar = options_.calendar;
     tradingDay_ = options_.tradingDay;
     if (tradingDay_.empty()) tradingDay_ = TradingDayOf(Now(), calendar, options_.dayRollMinute);
+    if (!KeepToTheDaysBegun(error)) return false;
     std::int64_t day = 0;
     const bool date = Calendar::ParseDay(tradingDay_, day);
     if (!date || !calendar.IsTradingDay(day)) {
@@ -146,8 +147,12 @@ bool BrokerCore::OpenDay(std::string& error) {
         accountById_[inv.id] = accounts_.back().get();
     }
     if (!store_.LoadCredentials(Accounts(), error)) return false;
+    // An investor whose day the broker's files name is read back even when its own files are
+    // gone (its folder removed, say): what is missing is refused, never served as new.
+    const std::set<std::string> began = store_.InvestorsOfTheDay(config_.brokerId, tradingDay_);
     for (const auto& account : accounts_) {
         last.push_back(store_.LatestDay(config_.brokerId, account->Id(), tradingDay_));
+        if (began.count(account->Id())) last.back() = tradingDay_;
         if (last.back() == tradingDay_) today.push_back({account.get(), {}, {}});
     }
     ReadDays(store_, config_.brokerId, tradingDay_, options_.recover, *universe_, *market_, today);
@@ -250,6 +255,30 @@ void BrokerCore::SaveMarket() {
     market_->MarkSaved();
     const auto now = std::chrono::steady_clock::now();
     nextMarketSave_ = std::max(nextMarketSave_, now + (now - started) * kMarketSaveShare);
+}
+
+bool BrokerCore::KeepToTheDaysBegun(std::string& error) {
+    if (!store_.Enabled()) return true;
+    // The latest day begun: of the files kept, or the day after the last change of day
+    // begun (its mark outlives the change), whose day is settled.
+    std::string begun = store_.LatestDayBegun(config_.brokerId);
+    RollMark mark;
+    std::string why;
+    if (LoadRollMark(store_.Files(), RollMarkPath(), mark, why) && !mark.day.empty())
+        begun = std::max(begun, NextTradingDay(mark.day, options_.calendar));
+    if (begun <= tradingDay_) return true;
+    const std::string settled = "the data folder " + options_.dataDir + " began the trading day " + begun +
+                            " already, so every day before it is settled: a settled day is never opened again (what "
+                            "it took would be left out of its statement and of the account)";
+    if (options_.tradingDay.empty()) {
+        Log("the clock names the trading day " + tradingDay_ + ", but " + settled + ". The broker goes on with " + begun +
+            ", and changes day when the clock passes it");
+        tradingDay_ = begun;
+        return true;
+    }
+    error = "the broker does not start on " + tradingDay_ + ": " + settled + ". Start it without --trading-day (it goes on "
+            "with " + begun + ") or with --trading-day " + begun + " or a later trading day";
+    return false;
 }
 
 bool BrokerCore::KeepPricesOfAChangeCutShort(std::string& error) {
@@ -607,7 +636,8 @@ Account* BrokerCore::FindAccount(const std::string& investor) {
 }
 
 void BrokerCore::CheckLogin(const CThostFtdcReqUserLoginField& request, PasswordChecks& passwords,
-                            const std::string& who, std::function<void(const ErrorCode*, Account*)> then) {
+                            const std::string& who, std::function<void(const ErrorCode*, Account*)> then,
+                            bool oneTimePassword) {
     std::string user = Text(request.UserID);
     if (!logins_.Allowed(user)) return then(&Error::LoginLocked, nullptr);
     Account* account = FindAccount(user);
@@ -620,9 +650,12 @@ void BrokerCore::CheckLogin(const CThostFtdcReqUserLoginField& request, Password
     check.investor = account->Id();
     check.pause = PasswordCheck::Pause::Login;
     check.pairs.push_back({&account->password, {}, GivenPassword(request.Password), "trading password"});
+    const std::string& otp = account->Config().oneTimePassword;
+    if (oneTimePassword && !otp.empty())
+        check.pairs.push_back(
+            {nullptr, Secret::Configured(otp), GivenPassword(request.OneTimePassword), "one-time password"});
     check.what = "a login";
     check.who = who;
-    check.logged = false;  // the fronts log the logins they refuse
     passwords.Check(std::move(check), [account, then = std::move(then)](PasswordOutcome& outcome) {
         if (outcome.result == PasswordOutcome::Result::Paused) return then(&Error::LoginLocked, nullptr);
         if (outcome.result == PasswordOutcome::Result::Wrong) return then(&Error::InvalidLogin, nullptr);

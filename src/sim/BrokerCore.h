@@ -126,9 +126,11 @@ public:
     // A login's broker, user and password, checked on either front, the password off the
     // broker's thread (PasswordChecks): `then` gets, on the broker's thread, null with the
     // account found, or the error to answer. Failures of one user are paced; `who` names
-    // the session for the log.
+    // the session for the log. With `oneTimePassword`, an investor who has one gives it
+    // too, checked and paced as a password of its own; either wrong is answered alike.
     void CheckLogin(const TradeApi::CThostFtdcReqUserLoginField& request, PasswordChecks& passwords,
-                    const std::string& who, std::function<void(const ErrorCode*, Account*)> then);
+                    const std::string& who, std::function<void(const ErrorCode*, Account*)> then,
+                    bool oneTimePassword = false);
     LoginThrottle& Logins() { return logins_; }
     // Where the fronts say which logins they refused (limited: guesses come in floods).
     LimitedLog& RefusedLogins() { return refusedLogins_; }
@@ -269,6 +271,9 @@ private:
     // journal removed is written back (AccountStore::KeepJournalsNamed). False (logged)
     // once either was found otherwise: nothing more may be acknowledged.
     bool StillKept(bool allJournals);
+    // A start by the clock on a day before the latest one the folder began goes on with
+    // that day; a day named before it is refused (false with the reason and the way out).
+    bool KeepToTheDaysBegun(std::string& error);
     // A change of day that a stop cut short before its prices reached the disk: its
     // prices are worked out again from its mark (RollMark.h) and the day's market kept
     // before it, and kept as the day's settlement prices (logged). False with a message

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -68,11 +67,14 @@ int OpenOwnFile(int folder, const std::string& name, int flags, const std::strin
 }
 
 bool DataFiles::Take(std::string& error) {
-    std::error_code ec;
-    std::filesystem::create_directories(root_, ec);
-    if (ec) {
-        error = "cannot create the data folder " + root_ + ": " + ec.message();
-        return false;
+    // Made as the folders in it are (mode 0700), with those on its way that are missing.
+    for (std::size_t at = root_.find('/', 1);; at = root_.find('/', at + 1)) {
+        const std::string part = root_.substr(0, at);
+        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = "cannot create the data folder " + root_ + ": " + part + ": " + std::strerror(errno);
+            return false;
+        }
+        if (at == std::string::npos) break;
     }
     return lock_.Take(root_, error);
 }

@@ -31,7 +31,6 @@ constexpr ErrorCode InsufficientMoney{31, "CTP:资金不足"};
 constexpr ErrorCode SettlementNotConfirmed{42, "CTP:结算结果未确认"};
 constexpr ErrorCode OverCloseToday{50, "CTP:平今仓位不足"};
 constexpr ErrorCode OverCloseYesterday{51, "CTP:平昨仓位不足"};
-constexpr ErrorCode OtpMismatch{57, "CTP:动态令牌校验错误"};
 // The pauses LoginThrottle makes (a static_assert there holds the two together).
 constexpr ErrorCode LoginLocked{75, "CTP:连续登录失败次数超限，暂停登录：失败3次后停1秒，每再失败一次加倍，最长5分钟"};
 constexpr ErrorCode QueryNotReady{90, "CTP:查询未就绪，请稍后重试"};

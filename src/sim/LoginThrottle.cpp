@@ -42,7 +42,13 @@ void LoginThrottle::Failed(const std::string& name, bool known, Clock::time_poin
     Count(it->second, now);
 }
 
-void LoginThrottle::Succeeded(const std::string& name) { investors_.erase(name); }
+void LoginThrottle::Succeeded(const std::string& name) {
+    investors_.erase(name);
+    auto it = unknown_.find(name);
+    if (it == unknown_.end()) return;
+    unknownAges_.erase(it->second.age);
+    unknown_.erase(it);
+}
 
 int LoginThrottle::Failures(const std::string& name) const {
     for (const auto* table : {&investors_, &unknown_}) {

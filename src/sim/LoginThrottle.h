@@ -1,7 +1,7 @@
 // Repeated failed logins are slowed down per investor id, from whatever address they come
 // (the same for both fronts): from the kFreeFailures-th failure in a row on, every attempt
 // is refused unchecked until a pause has passed (Platform::FailurePause: each further
-// failure doubles it, up to a ceiling). A successful login forgets the failures.
+// failure doubles it, up to a ceiling). A success forgets the name's failures.
 // The counts of the broker's own investors are always kept. Names it does not know are
 // counted too (so that they are answered as a wrong password is), and beyond a number
 // the one not heard of for the longest is forgotten; that never touches an investor's

@@ -54,7 +54,7 @@ void PasswordChecks::Next(const std::string& investor) {
     while (!it->second.waiting.empty()) {
         std::shared_ptr<Job> job = std::move(it->second.waiting.front());
         it->second.waiting.pop_front();
-        if (!ThrottleOf(job->check).Allowed(investor)) {
+        if (Paused(job->check)) {
             // Paused by the investor's wrong passwords: answered unchecked. The answer may
             // start another check of the investor's, which waits behind those here.
             job->outcome.result = PasswordOutcome::Result::Paused;
@@ -153,14 +153,35 @@ void PasswordChecks::Work(Job& job) const {
     check.fresh.Wipe();
 }
 
+PasswordChecks::Count PasswordChecks::CountOf(const PasswordCheck& check, std::size_t pair) {
+    // A log-in's first password is the trading password, whose count the fronts share.
+    if (check.pause == PasswordCheck::Pause::Login && pair == 0) return {logins_, check.investor};
+    return {secrets_, check.investor + '\n' + check.pairs[pair].name};
+}
+
+bool PasswordChecks::Paused(const PasswordCheck& check) {
+    for (std::size_t i = 0; i < check.pairs.size(); ++i) {
+        const Count count = CountOf(check, i);
+        if (!count.throttle.Allowed(count.key)) return true;
+    }
+    return false;
+}
+
 void PasswordChecks::Finish(const std::shared_ptr<Job>& job) {
     const PasswordCheck& check = job->check;
-    LoginThrottle& throttle = ThrottleOf(check);
-    if (job->outcome.result == PasswordOutcome::Result::Wrong) {
-        throttle.Failed(check.investor, true);
-        if (check.logged) Say(check, job->outcome.wrong);
-    } else if (check.pause == PasswordCheck::Pause::Fund) {
-        throttle.Succeeded(check.investor);
+    // Each password's count is its own: a right one forgets its own wrong ones only.
+    if (job->outcome.result != PasswordOutcome::Result::Paused) {
+        const bool wrong = job->outcome.result == PasswordOutcome::Result::Wrong;
+        const std::size_t right = wrong ? job->outcome.wrong : check.pairs.size();
+        for (std::size_t i = 0; i < right; ++i) {
+            const Count count = CountOf(check, i);
+            count.throttle.Succeeded(count.key);
+        }
+        if (wrong) {
+            const Count count = CountOf(check, right);
+            count.throttle.Failed(count.key, true);
+            Say(check, right);
+        }
     }
     job->then(job->outcome);
     auto it = investors_.find(check.investor);
@@ -170,14 +191,14 @@ void PasswordChecks::Finish(const std::shared_ptr<Job>& job) {
 }
 
 void PasswordChecks::Say(const PasswordCheck& check, std::size_t wrong) {
-    const int failures = ThrottleOf(check).Failures(check.investor);
+    const Count count = CountOf(check, wrong);
+    const int failures = count.throttle.Failures(count.key);
     const auto pause = Platform::FailurePause::After(failures);
     std::string line = check.who + ": investor " + check.investor + ": wrong " + check.pairs[wrong].name + " (" +
                        check.what + "), " + std::to_string(failures) + " wrong in a row";
     if (pause.count() > 0)
-        line += std::string(": its ") +
-                (check.pause == PasswordCheck::Pause::Login ? "log-ins and trading password" : "fund and bank passwords") +
-                " are not checked for " + std::to_string(pause.count()) + " s";
+        line += ": what asks for its " + check.pairs[wrong].name + " is not checked for " +
+                std::to_string(pause.count()) + " s";
     wrongLines_.Say(line);
 }
 

@@ -7,13 +7,13 @@
 // left, so that an idle broker has no thread but its own (a test forks beside it). One
 // investor's checks run one after the other in the order they came, and no investor has
 // more than one on the workers, so another investor's check waits behind at most one of
-// each. At its turn a check is refused unchecked while the
-// investor's wrong passwords of its kind pause it (LoginThrottle: the trading password's
-// pause is the log-ins'; the fund and bank passwords share another); a wrong password
-// counts towards that pause and is logged, without the password. A right fund or bank
-// password forgets its pause's count; the log-ins' count is forgotten by a login that gets
-// in (its one-time password is checked after its password). What a check was given is
-// wiped once it is checked. Everything but the workers' part runs on the broker's thread.
+// each. Each of an investor's secrets (trading password, one-time password, fund
+// password, bank password) has its own count of wrong ones in a row (LoginThrottle: the
+// trading password's is the log-ins'): at its turn a check is refused unchecked while the
+// count of any password it asks for pauses it; a wrong password counts towards its own
+// pause and is logged, without the password; a right one forgets its own count only, so
+// that no other door's success clears a guess. What a check was given is wiped once it is
+// checked. Everything but the workers' part runs on the broker's thread.
 #pragma once
 
 #include <cstddef>
@@ -50,8 +50,8 @@ private:
 };
 
 struct PasswordCheck {
-    // Whose pause the check counts in: the trading password's (the log-ins'), or the fund
-    // and bank passwords'.
+    // Login: the first pair is the trading password, counted with the log-ins (its answer
+    // to a pause is the log-ins'); Fund: every pair is counted as its own secret.
     enum class Pause { Login, Fund };
     // A password and what was given for it, named for the log ("fund password").
     struct Pair {
@@ -73,10 +73,8 @@ struct PasswordCheck {
     GivenPassword fresh;
     const Secret* alongside = nullptr;
     // What the check is for and who asked, for the log ("a transfer to the bank",
-    // "trading front: client 3 (127.0.0.1:40000)"); whether a wrong password is logged here
-    // (a login's refusal is logged by its front).
+    // "trading front: client 3 (127.0.0.1:40000)"), where each wrong password is told.
     std::string what, who;
-    bool logged = true;
 };
 
 struct PasswordOutcome {
@@ -122,9 +120,14 @@ private:
         bool busy = false;  // one of its jobs is on the workers
     };
 
-    LoginThrottle& ThrottleOf(const PasswordCheck& check) {
-        return check.pause == PasswordCheck::Pause::Login ? logins_ : fund_;
-    }
+    // Where the wrong ones of a check's password are counted.
+    struct Count {
+        LoginThrottle& throttle;
+        std::string key;
+    };
+    Count CountOf(const PasswordCheck& check, std::size_t pair);
+    // Whether a password the check asks for is paused.
+    bool Paused(const PasswordCheck& check);
     // Starts the investor's next job, answering unchecked those its pause refuses.
     void Next(const std::string& investor);
     // On a worker.
@@ -140,7 +143,7 @@ private:
 
     Post post_;
     LoginThrottle& logins_;
-    LoginThrottle fund_;
+    LoginThrottle secrets_;  // the other secrets, by investor and name
     int cost_;
     LimitedLog wrongLines_{"wrong passwords"};
     std::unordered_map<std::string, Investor> investors_;

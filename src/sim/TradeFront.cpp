@@ -161,9 +161,25 @@ void TradeFront::Authenticate(Peer& peer, Session& s, const DecodedFrame& f) {
     SetText(rsp.AppID, req.AppID);
     rsp.AppType = '1';
     const std::string& code = core_.Config().authCode;
-    if (!code.empty() && code != req.AuthCode) {
-        ReplyError(peer, Msg::RspAuthenticate, f.requestId, Error::AuthFailed, &rsp);
-        return;
+    if (!code.empty()) {
+        // Guesses from one address are paced as a password's, and answered alike.
+        const std::string from = peer.Address();
+        const bool paused = !authCodes_.Allowed(from);
+        const bool wrong = !paused && code != req.AuthCode;
+        ::explicit_bzero(req.AuthCode, sizeof req.AuthCode);
+        if (wrong) authCodes_.Failed(from, false);
+        if (paused || wrong) {
+            const int failures = authCodes_.Failures(from);
+            const auto pause = Platform::FailurePause::After(failures);
+            core_.RefusedLogins().Say(
+                "trading front: " + peer.Describe() + ": authentication refused: " +
+                (paused ? std::string("wrong AuthCodes from ") + from + " are paused"
+                        : "wrong AuthCode, " + std::to_string(failures) + " wrong in a row from " + from +
+                              (pause.count() > 0 ? ", not checked for " + std::to_string(pause.count()) + " s" : "")));
+            ReplyError(peer, Msg::RspAuthenticate, f.requestId, Error::AuthFailed, &rsp);
+            return;
+        }
+        authCodes_.Succeeded(from);
     }
     s.authenticated = true;
     CThostFtdcRspInfoField ok = RspInfo(Error::None);
@@ -191,16 +207,21 @@ void TradeFront::Login(Peer& peer, Session& s, const DecodedFrame& f) {
     // What the login goes on with once its password is checked: all but the password.
     CThostFtdcReqUserLoginField named = req;
     ::explicit_bzero(named.Password, sizeof named.Password);
+    ::explicit_bzero(named.OneTimePassword, sizeof named.OneTimePassword);
     const std::string who = "trading front: " + peer.Describe();
-    core_.CheckLogin(req, passwords_, who, [this, id, named, requestId](const ErrorCode* refusal, Account* account) {
-        auto it = sessions_.find(id);
-        if (it == sessions_.end()) return;
-        Session& s = it->second;
-        s.checking = false;
-        if (s.peer->Closed() || s.account) return;
-        LoggedIn(*s.peer, s, named, requestId, refusal, account);
-    });
+    core_.CheckLogin(
+        req, passwords_, who,
+        [this, id, named, requestId](const ErrorCode* refusal, Account* account) {
+            auto it = sessions_.find(id);
+            if (it == sessions_.end()) return;
+            Session& s = it->second;
+            s.checking = false;
+            if (s.peer->Closed() || s.account) return;
+            LoggedIn(*s.peer, s, named, requestId, refusal, account);
+        },
+        true);
     ::explicit_bzero(req.Password, sizeof req.Password);
+    ::explicit_bzero(req.OneTimePassword, sizeof req.OneTimePassword);
 }
 
 void TradeFront::LoggedIn(Peer& peer, Session& s, const CThostFtdcReqUserLoginField& req, int requestId,
@@ -209,12 +230,6 @@ void TradeFront::LoggedIn(Peer& peer, Session& s, const CThostFtdcReqUserLoginFi
         core_.RefusedLogins().Say("trading front: " + peer.Describe() + ": login of \"" + Text(req.UserID) +
                                   "\" refused: " + refusal->text);
         ReplyError(peer, Msg::RspUserLogin, requestId, *refusal);
-        return;
-    }
-    const std::string& otp = account->Config().oneTimePassword;
-    if (!otp.empty() && otp != req.OneTimePassword) {
-        core_.Logins().Failed(account->Id(), true);
-        ReplyError(peer, Msg::RspUserLogin, requestId, Error::OtpMismatch);
         return;
     }
     if (SessionsOf(*account) >= maxSessions_) {

@@ -99,6 +99,8 @@ private:
 
     BrokerCore& core_;
     PasswordChecks& passwords_;
+    // Wrong AuthCodes in a row, by the address they come from: paced as passwords are.
+    LoginThrottle authCodes_;
     int maxQueries_;
     int heartbeatSeconds_;
     std::size_t maxSessions_;

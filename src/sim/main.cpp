@@ -47,7 +47,10 @@ Options:
                           go on from its records before the damage and keep the
                           damaged file as <day>.journal.damaged-<n>; or although a
                           day's start (<day>.sod) is missing: make it again from the
-                          investor's day before, or its opening statement
+                          investor's day before, or its opening statement; or although
+                          a broker kept a journal it found replaced as
+                          <day>.journal.held-<n>: go on with the journal at its path
+                          (putting the kept one back loses nothing: the start says so)
   --listen ADDRESS        address of both fronts (default 127.0.0.1)
   --trade-port N          trading front port (default 41205)
   --md-port N             market-data front port (default 41213)
@@ -56,7 +59,10 @@ Options:
                           option series added up to N when larger (default 0)
   --seed N                seed of the quotes' random walk (default 20240101)
   --trading-day YYYYMMDD  a fixed trading day (default: the day of the clock in China
-                          time, the next trading day from the roll time on)
+                          time, the next trading day from the roll time on, or the
+                          latest day the data folder began when that is later: a day
+                          once settled is never opened again, and one named before
+                          the folder's day is refused)
   --roll-time HH:MM       China time at which the running broker settles the day and
                           begins the next trading day, dropping its clients, who connect
                           again (default 20:00, before the night session)

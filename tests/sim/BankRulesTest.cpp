@@ -255,17 +255,40 @@ TEST_F(BankRulesTest, AnAmountItCannotTakeSaysNothingOfThePasswords) {
     EXPECT_EQ(Send(c, Kind::ToFutures, '1', '1', "123456", "123456").error, 0);
 }
 
+// Amounts are whole fen: anything finer is refused, however small or large, and every
+// whole-fen amount within the bank's balance is taken to the fen.
+TEST_F(BankRulesTest, AmountsAreWholeFenAndEveryWholeFenAmountIsTaken) {
+    client.reset();
+    broker->Stop();
+    broker.reset();
+    Sim::BrokerOptions o = Options();
+    for (Sim::BankAccountConfig& bank : o.config.investors[0].bankAccounts) bank.balance = 2e9;
+    StartBroker(o);
+    auto c = LoggedIn();
+    for (const double amount : {0.000000009, 0.004, 0.005, 10.001, 615061145.435, 999999999.999}) {
+        SCOPED_TRACE(std::to_string(amount));
+        EXPECT_EQ(Send(*c, Kind::ToFutures, '1', '1', "123456", "123456", amount).error, 135);
+    }
+    double taken = 0;
+    for (const double amount : {0.01, 0.07, 19.99, 615061145.43, 999999999.99}) {
+        SCOPED_TRACE(std::to_string(amount));
+        EXPECT_EQ(Send(*c, Kind::ToFutures, '1', '1', "123456", "123456", amount).error, 0);
+        taken += amount;
+    }
+    EXPECT_NEAR(Funds(*c).Deposit, taken, 0.001);
+}
+
 // Wrong passwords of one investor are paced as its log-ins are, from whatever session:
-// from the third wrong one in a row its fund and bank passwords are not checked for a
-// pause (a right one is refused then too, unchecked), which a right one after the pause
-// ends. Each wrong one is logged, without the password. A paused investor's log-ins and
-// another investor's transfers go on.
+// from the third wrong fund password in a row what asks for it is not checked for a pause
+// (a right one is refused then too, unchecked), which a right one after the pause ends.
+// Each wrong one is logged, without the password. A paused investor's log-ins and another
+// investor's transfers go on.
 TEST_F(BankRulesTest, WrongPasswordsArePacedAndLoggedWithoutThePassword) {
     LogCapture log;
     TraderClient& c = *client;
     auto other = LoggedIn();
     EXPECT_EQ(Send(c, Kind::ToFutures, '1', '0', kWrongFund, "123456").error, 132);
-    EXPECT_EQ(Send(*other, Kind::Balance, '0', '0', "123456", kWrongBank).error, 133);
+    EXPECT_EQ(Send(*other, Kind::Balance, '0', '0', kWrongFund, kWrongBank).error, 132);
     EXPECT_EQ(Send(c, Kind::ToBank, '0', '0', kWrongFund, "").error, 132);
     const Answered paused = Send(*other, Kind::ToFutures, '1', '1', "123456", "123456");
     EXPECT_EQ(paused.error, 138) << "a right password during the pause was checked";
@@ -279,21 +302,48 @@ TEST_F(BankRulesTest, WrongPasswordsArePacedAndLoggedWithoutThePassword) {
     TraderClient third(broker->TradeFront());
     ASSERT_TRUE(third.WaitConnected());
     EXPECT_EQ(third.Login().ErrorId(), 0);
-    ASSERT_TRUE(log.WaitFor("are not checked for 1 s"));
+    ASSERT_TRUE(log.WaitFor("is not checked for 1 s"));
     int answer = 138;
     for (int tries = 0; tries < 100 && answer == 138; ++tries) {
         ::usleep(100000);
         answer = Send(c, Kind::Balance, '1', '1', "123456", "123456").error;
     }
     EXPECT_EQ(answer, 0) << "still paused";
-    EXPECT_EQ(log.Count("wrong fund password"), 2u);
-    EXPECT_EQ(log.Count("wrong bank password"), 1u);
+    EXPECT_EQ(log.Count("wrong fund password"), 3u);
     for (const std::string& line : log.Lines()) {
         EXPECT_EQ(line.find(kWrongFund), std::string::npos) << line;
         EXPECT_EQ(line.find(kWrongBank), std::string::npos) << line;
         EXPECT_EQ(line.find("123456"), std::string::npos) << line;
     }
     EXPECT_TRUE(log.Contains("investor 000001: wrong fund password (a transfer from the bank), 1 wrong in a row"));
+}
+
+// The bank password has a count of its own: right fund passwords, a change of the fund
+// password to itself and log-ins between its wrong ones forget none of them, and from the
+// third wrong one in a row the right one is refused unchecked.
+TEST_F(BankRulesTest, WrongBankPasswordsArePacedWhateverOtherDoorsOpenBetween) {
+    TraderClient& c = *client;
+    auto keepFundPassword = [&] {
+        return c.Ask("OnRspTradingAccountPasswordUpdate", [&](int id) {
+            CThostFtdcTradingAccountPasswordUpdateField f{};
+            Put(f.BrokerID, "9999");
+            Put(f.AccountID, "000001");
+            Put(f.OldPassword, "123456");
+            Put(f.NewPassword, "123456");
+            return c.api->ReqTradingAccountPasswordUpdate(&f, id);
+        });
+    };
+    // The other doors open before each wrong one: the right one then comes within the
+    // first pause, however slow the doors were.
+    for (int i = 0; i < Sim::LoginThrottle::kFreeFailures; ++i) {
+        const auto changed = keepFundPassword();
+        ASSERT_EQ(changed.size(), 1u);
+        EXPECT_EQ(changed[0].ErrorId(), 0);
+        EXPECT_EQ(Send(c, Kind::ToBank, '1', '0', "123456", "").error, 0) << "a transfer asking no bank password";
+        EXPECT_NE(LoggedIn(), nullptr);
+        EXPECT_EQ(Send(c, Kind::Balance, '1', '1', "123456", kWrongBank).error, 133) << i;
+    }
+    EXPECT_EQ(Send(c, Kind::Balance, '1', '1', "123456", "123456").error, 138);
 }
 
 // Guesses at one investor's passwords from four sessions, each checked against a slow

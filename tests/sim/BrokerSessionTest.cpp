@@ -70,8 +70,10 @@ TEST_F(BrokerTest, RefusedLoginsCarryCounterErrors) {
         {"wrong password", "000001", "654321", "9999", "", 3, "CTP:不合法的登录"},
         {"unknown user", "009999", "123456", "9999", "", 3, "CTP:不合法的登录"},
         {"another broker", "000001", "123456", "8888", "", 3, "CTP:不合法的登录"},
-        {"missing one-time password", "000002", "888888", "9999", "", 57, "CTP:动态令牌校验错误"},
-        {"wrong one-time password", "000002", "888888", "9999", "135791", 57, "CTP:动态令牌校验错误"},
+        // A right password with a wrong one-time password is answered as a wrong password:
+        // the answer does not tell a guesser which of the two was right.
+        {"missing one-time password", "000002", "888888", "9999", "", 3, "CTP:不合法的登录"},
+        {"wrong one-time password", "000002", "888888", "9999", "135791", 3, "CTP:不合法的登录"},
     };
     for (const Case& k : cases) {
         Event e = c.Login(k.user, k.password, k.broker, k.otp);

@@ -226,7 +226,8 @@ TEST_F(BrokerTest, AJournalRemovedUnderARunningBrokerIsWrittenBackAndLosesNothin
 
 // A journal whose path names another file (an older copy of it put back over it) ends the
 // broker before it acknowledges more; the journal it wrote, which has no name left, is
-// kept beside, and holds every order it acknowledged.
+// kept beside, named first by the next start's refusal, and holds every order it
+// acknowledged.
 TEST_F(BrokerTest, AJournalReplacedUnderARunningBrokerEndsItAndTheFileItWroteIsKept) {
     DataFolder folder;
     const std::string path = folder.Path(), journal = JournalIn(path), older = path + "/older";
@@ -244,9 +245,38 @@ TEST_F(BrokerTest, AJournalReplacedUnderARunningBrokerEndsItAndTheFileItWroteIsK
     EXPECT_NE(broker.Said().find(journal + " is now another file"), std::string::npos) << broker.Said();
     EXPECT_NE(broker.Said().find("the journal this broker wrote is kept as " + held), std::string::npos)
         << broker.Said();
+    // The next start refuses the older journal and names the file kept as its way out,
+    // before --recover, which would go on without the orders only the kept file holds.
+    {
+        Program refused(Arguments(path, trade.Port(), md.Port()));
+        EXPECT_EQ(refused.Ended(), 2) << refused.Said();
+        const std::string said = refused.Said(), putBack = "(mv " + held + " " + journal + ")";
+        EXPECT_NE(said.find(putBack), std::string::npos) << said;
+        EXPECT_LT(said.find(putBack), said.find("--recover")) << said;
+    }
     // Put back in its place, the journal kept serves every order acknowledged.
     fs::rename(held, journal);
     AllKept(Acknowledged(*orders.c), ServedFrom(path, trade.Port(), md.Port()), "the journal kept");
+}
+
+// An investor's folder removed under its running broker: the next start refuses the day
+// as it refuses a missing journal, since the day's counts name the investor's records,
+// rather than serve the investor as a new account without the orders acknowledged.
+TEST_F(BrokerTest, AnInvestorsFolderRemovedIsRefusedAtTheNextStart) {
+    DataFolder folder;
+    const std::string path = folder.Path();
+    const VxTest::PortHold trade, md;
+    {
+        Program broker(Arguments(path, trade.Port(), md.Port()));
+        OrderSender orders(trade.Port());
+        ASSERT_TRUE(orders.SendAcknowledged(40)) << broker.Said();
+        fs::remove_all(path + "/9999/000001");
+        orders.Send(40);
+        broker.Stop();
+    }
+    Program next(Arguments(path, trade.Port(), md.Port()));
+    EXPECT_EQ(next.Ended(), 2) << next.Said();
+    EXPECT_NE(next.Said().find(path + "/9999/000001/20240102.sod is missing"), std::string::npos) << next.Said();
 }
 
 // A copy of the folder made while its broker runs, or after the broker was killed, is told

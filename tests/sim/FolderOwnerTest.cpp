@@ -81,6 +81,22 @@ TEST_F(BrokerTest, ASecondBrokerOnAHeldDataFolderRefusesAndTheFirstGoesOn) {
     }
 }
 
+// A data folder the broker makes, with the folders on its way, is its user's alone, as
+// every file in it is, whatever the umask.
+TEST_F(BrokerTest, ADataFolderTheBrokerMakesIsItsUsersAlone) {
+    const std::string made = data.Path() + "/on/the/way";
+    Sim::BrokerOptions o = Options();
+    o.core.dataDir = made;
+    StartBroker(o);
+    broker->Stop();
+    broker.reset();
+    for (const std::string& folder : {data.Path(), data.Path() + "/on", made}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+}
+
 // The folder is held whatever happens to its lock file: with the file removed under a
 // running broker (a cleaning, say), a second broker on the folder, on ports of its own, is
 // refused all the same while the first goes on taking orders. The first writes the file

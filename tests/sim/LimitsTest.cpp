@@ -504,6 +504,69 @@ TEST_F(BrokerTest, RepeatedFailedLoginsAreThrottledAndTheMarketDataFrontChecksPa
     EXPECT_TRUE(md.Login("123456"));
 }
 
+// A one-time password has a count of its own: guesses with the right password and wrong
+// one-time passwords are answered as a wrong password is, logged, and paused from the
+// third on, whatever log-ins with the password alone (the market-data front's) or changes
+// of the trading password come between; the right one is then refused unchecked.
+TEST_F(BrokerTest, AOneTimePasswordGuessedIsPacedWhateverOtherDoorsOpenBetween) {
+    LogCapture log;
+    StartBroker();
+    TraderClient owner(broker->TradeFront());
+    ASSERT_TRUE(owner.WaitConnected());
+    ASSERT_EQ(owner.Login("000002", "888888", "9999", "246810").ErrorId(), 0);
+    MdClient md(broker->MdFront());
+    ASSERT_TRUE(md.rec.WaitCount("OnFrontConnected", 1));
+    auto keepPassword = [&] {
+        return owner.Ask("OnRspUserPasswordUpdate", [&](int id) {
+            CThostFtdcUserPasswordUpdateField f{};
+            Put(f.BrokerID, "9999");
+            Put(f.UserID, "000002");
+            Put(f.OldPassword, "888888");
+            Put(f.NewPassword, "888888");
+            return owner.api->ReqUserPasswordUpdate(&f, id);
+        });
+    };
+    TraderClient guesser(broker->TradeFront());
+    ASSERT_TRUE(guesser.WaitConnected());
+    // The other doors open before each wrong one: the right one then comes within the
+    // first pause, however slow the doors were.
+    for (int i = 0; i < Sim::LoginThrottle::kFreeFailures; ++i) {
+        EXPECT_TRUE(md.Login("888888", "000002")) << "the password alone opens the market-data front";
+        const auto changed = keepPassword();
+        ASSERT_EQ(changed.size(), 1u);
+        EXPECT_EQ(changed[0].ErrorId(), 0);
+        EXPECT_EQ(guesser.Login("000002", "888888", "9999", "00000" + std::to_string(i)).ErrorId(), 3) << i;
+    }
+    EXPECT_EQ(guesser.Login("000002", "888888", "9999", "246810").ErrorId(), 75);
+    EXPECT_TRUE(log.Contains("investor 000002: wrong one-time password (a login), 3 wrong in a row"));
+    for (const std::string& line : log.Lines()) EXPECT_EQ(line.find("000001"), std::string::npos) << line;
+}
+
+// Wrong AuthCodes from one address are paced and logged: from the third in a row the
+// right one is refused unchecked for a pause.
+TEST_F(BrokerTest, WrongAuthCodesArePacedAndLogged) {
+    LogCapture log;
+    Sim::BrokerOptions o = Options();
+    o.config.authCode = "0000000000000000";
+    StartBroker(o);
+    TraderClient c(broker->TradeFront());
+    ASSERT_TRUE(c.WaitConnected());
+    auto authenticate = [&](const char* code) {
+        const auto answer = c.Ask("OnRspAuthenticate", [&](int id) {
+            CThostFtdcReqAuthenticateField f{};
+            Put(f.BrokerID, "9999");
+            Put(f.UserID, "000001");
+            Put(f.AppID, "vx");
+            Put(f.AuthCode, code);
+            return c.api->ReqAuthenticate(&f, id);
+        });
+        return answer.empty() ? -1 : answer[0].ErrorId();
+    };
+    for (int i = 0; i < Sim::LoginThrottle::kFreeFailures; ++i) EXPECT_EQ(authenticate("guess"), 63) << i;
+    EXPECT_EQ(authenticate("0000000000000000"), 63) << "the right AuthCode was checked during the pause";
+    EXPECT_TRUE(log.Contains("wrong AuthCode, 3 wrong in a row"));
+}
+
 // Wrong passwords for one investor from many addresses, or after a flood of unknown
 // names, are throttled as from one address; the refusals fill no more than a few log
 // lines a second, with a count of the rest.

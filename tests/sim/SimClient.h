@@ -282,10 +282,10 @@ public:
         if (api) api->Release();
     }
 
-    bool Login(const std::string& password = "123456") {
+    bool Login(const std::string& password = "123456", const std::string& user = "000001") {
         CThostFtdcReqUserLoginField f{};
         Put(f.BrokerID, "9999");
-        Put(f.UserID, "000001");
+        Put(f.UserID, user);
         Put(f.Password, password);
         int id = ++requestId_;
         if (api->ReqUserLogin(&f, id) != 0) return false;
