@@ -47,6 +47,18 @@ const char* const kTrackedSteps[] = {"ConnectOK",    "MdConnectOK",        "Logi
 
 // The broker's error ids that ask for a new one-time password.
 constexpr int kOneTimePasswordErrors[] = {57, 7};
+// A broker that will not say which of the password and the one-time password was wrong
+// answers both as a wrong password: on a reconnection of a session that logged in with a
+// one-time password, whose password the broker took before, that answer asks for the next
+// code as well.
+constexpr int kWrongLogin = 3;
+
+// Whether the refusal of a log-in asks the trader for a new one-time password.
+bool AsksForANewOneTimePassword(int code) {
+    for (int asking : kOneTimePasswordErrors)
+        if (code == asking) return true;
+    return code == kWrongLogin && !CVxCore::GetInstance().GetGateway()->m_OneTimePassword.IsEmpty();
+}
 
 }  // namespace
 
@@ -116,9 +128,7 @@ void LOGIN_IsOneTimePasswordError::OnReset() { firstError_ = true; }
 
 void LOGIN_IsOneTimePasswordError::OnError(const CVxTypeMsg& arrived) {
     const CVxTypeMsg error = arrived;  // the firings below may release the parameter
-    bool oneTimePasswordError = false;
-    for (int code : kOneTimePasswordErrors) oneTimePasswordError = oneTimePasswordError || error.code == code;
-    if (!CVxCore::GetInstance().IsAllInited() || !oneTimePasswordError) {
+    if (!CVxCore::GetInstance().IsAllInited() || !AsksForANewOneTimePassword(error.code)) {
         FireOutPin("OtherError", CVxParam(error));
         return;
     }
