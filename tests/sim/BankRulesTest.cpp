@@ -4,6 +4,7 @@
 // and logged without the password, no password said back in any answer, the slow checks
 // kept off the thread that serves every other investor, and no password a client gave
 // left in the broker's memory.
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,7 @@
 #include "PortHold.h"
 #include "RawClient.h"
 #include "Sanitizer.h"
+#include "sim/PasswordHash.h"
 
 using namespace SimTest;
 using namespace TradeApi;
@@ -359,6 +361,14 @@ TEST_F(BankRulesTest, GuessesCheckedAgainstASlowHashHoldUpNoOtherInvestor) {
     Sim::BrokerOptions o = Options();
     o.core.passwordCost = Sim::kMaxPasswordCost;
     StartBroker(o);
+    // A hash of the highest cost takes seconds, and many more on a loaded machine (14 s
+    // seen): an answer that waits for such hashes is given the time a few of them take here,
+    // measured by one, on top of the usual wait. What is judged is the order of the answers
+    // (the other investor's first), never how soon a guess is answered.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_FALSE(Sim::HashPassword("one of the highest cost", Sim::kMaxPasswordCost).empty());
+    const auto slowWait = std::chrono::seconds(20) +
+                          4 * std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     std::vector<std::unique_ptr<TraderClient>> sessions;
     for (int i = 0; i < 4; ++i) sessions.push_back(LoggedIn());
     // Both passwords of the investor become hashes of the highest cost.
@@ -369,7 +379,7 @@ TEST_F(BankRulesTest, GuessesCheckedAgainstASlowHashHoldUpNoOtherInvestor) {
         Put(f.OldPassword, "123456");
         Put(f.NewPassword, "slow-fund-0091");
         return sessions[0]->api->ReqTradingAccountPasswordUpdate(&f, id);
-    });
+    }, slowWait);
     ASSERT_EQ(changed.size(), 1u);
     ASSERT_EQ(changed[0].ErrorId(), 0);
 
@@ -417,7 +427,7 @@ TEST_F(BankRulesTest, GuessesCheckedAgainstASlowHashHoldUpNoOtherInvestor) {
 
         std::multiset<int> errors;
         for (auto& g : guessers) {
-            ASSERT_TRUE(g->rec.WaitCount(round.answer, 1));
+            ASSERT_TRUE(g->rec.WaitCount(round.answer, 1, slowWait));
             errors.insert(g->rec.All(round.answer)[0].ErrorId());
         }
         EXPECT_EQ(errors, round.errors);

@@ -77,22 +77,28 @@ public:
         return n;
     }
 
-    bool WaitCount(const std::string& name, std::size_t n) {
-        return WaitFor([&](const std::vector<Event>& ev) {
-            std::size_t c = 0;
-            for (const Event& e : ev) c += e.name == name;
-            return c >= n;
-        });
+    bool WaitCount(const std::string& name, std::size_t n,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        return WaitFor(
+            [&](const std::vector<Event>& ev) {
+                std::size_t c = 0;
+                for (const Event& e : ev) c += e.name == name;
+                return c >= n;
+            },
+            timeout);
     }
 
     // The events of one answer (by name and request id), once its last one arrived.
-    std::vector<Event> Answer(const std::string& name, int requestId) {
+    std::vector<Event> Answer(const std::string& name, int requestId,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         std::vector<Event> out;
-        WaitFor([&](const std::vector<Event>& ev) {
-            for (const Event& e : ev)
-                if (e.name == name && e.requestId == requestId && e.isLast) return true;
-            return false;
-        });
+        WaitFor(
+            [&](const std::vector<Event>& ev) {
+                for (const Event& e : ev)
+                    if (e.name == name && e.requestId == requestId && e.isLast) return true;
+                return false;
+            },
+            timeout);
         std::lock_guard<std::mutex> lock(mutex_);
         for (const Event& e : events_)
             if (e.name == name && e.requestId == requestId) out.push_back(e);
@@ -199,11 +205,12 @@ public:
     int NextId() { return ++requestId_; }
 
     // Sends a request through `send` (given the request id) and returns its answer.
-    std::vector<Event> Ask(const std::string& answer, const std::function<int(int)>& send) {
+    std::vector<Event> Ask(const std::string& answer, const std::function<int(int)>& send,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         int id = NextId();
         int r = send(id);
         if (r != 0) return {};
-        return rec.Answer(answer, id);
+        return rec.Answer(answer, id, timeout);
     }
 
     SIMTEST_RSP(OnRspAuthenticate, CThostFtdcRspAuthenticateField)

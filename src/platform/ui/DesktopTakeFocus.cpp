@@ -53,12 +53,27 @@ xcb_window_t ManagerWindow() {
 // WM_TAKE_FOCUS whatever its hint says; none while no window manager was seen to.
 xcb_window_t g_focusesEveryWindowThatMayTakeIt = XCB_WINDOW_NONE;
 
+// Whether the window manager is one known to give the keyboard to every window that lists
+// WM_TAKE_FOCUS (awesome), by the name on its window. What is learned from the X server
+// comes only with the window manager's first such move, and on a loaded machine that move
+// can leave the keyboard in a window of the window manager's own before the program
+// hears of it: a window manager known to do so is served from its first window on, one
+// renamed or like it from the first move seen.
+bool KnownToFocusEveryWindowThatMayTakeIt(xcb_window_t manager) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || manager == XCB_WINDOW_NONE) return false;
+    return PropertyOf(connection, manager, InternAtom(connection, "_NET_WM_NAME"), InternAtom(connection, "UTF8_STRING")) ==
+           "awesome";
+}
+
 }  // namespace
 
 void NoteManagerFocusesEveryWindowThatMayTakeTheKeyboard() { g_focusesEveryWindowThatMayTakeIt = ManagerWindow(); }
 
 bool ManagerFocusesEveryWindowThatMayTakeTheKeyboard() {
-    return g_focusesEveryWindowThatMayTakeIt != XCB_WINDOW_NONE && g_focusesEveryWindowThatMayTakeIt == ManagerWindow();
+    const xcb_window_t manager = ManagerWindow();
+    if (manager == XCB_WINDOW_NONE) return false;
+    return g_focusesEveryWindowThatMayTakeIt == manager || KnownToFocusEveryWindowThatMayTakeIt(manager);
 }
 
 }  // namespace UiPrivate
