@@ -197,6 +197,27 @@ void BM_JournalRecordChecksums(benchmark::State& state) {
 }
 BENCHMARK(BM_JournalRecordChecksums)->Unit(benchmark::kMicrosecond);
 
+// Investor B1 of the core, once it confirmed the statement; null, the benchmark told why,
+// when the core did not open or took no confirmation.
+Sim::Account* ConfirmedB1(benchmark::State& state, Sim::BrokerCore* core) {
+    CThostFtdcSettlementInfoConfirmField confirmation{};
+    Sim::Account* account = core ? core->FindAccount("B1") : nullptr;
+    if (!account || !core->ConfirmSettlement(*account, confirmation)) {
+        state.SkipWithError("the broker did not open or take the statement's confirmation");
+        return nullptr;
+    }
+    return account;
+}
+
+// The session B1's orders come in on.
+Sim::SessionRef SessionOfB1() {
+    Sim::SessionRef session;
+    session.frontId = 1;
+    session.sessionId = 1;
+    session.userId = "B1";
+    return session;
+}
+
 // One investor's orders straight into the broker's trading engine, kept in memory as
 // the broker of the order round trip keeps them: the broker's own processor time per
 // order (opening a lot, then closing it), without the network, threads or a journal, with
@@ -206,12 +227,8 @@ BENCHMARK(BM_JournalRecordChecksums)->Unit(benchmark::kMicrosecond);
 void BM_OrderIntoTheEngine(benchmark::State& state, const char* instrument) {
     Sim::SetLogSink([](const std::string&) {});
     auto core = OpenCore("");
-    CThostFtdcSettlementInfoConfirmField confirmation{};
-    Sim::Account* account = core ? core->FindAccount("B1") : nullptr;
-    if (!account || !core->ConfirmSettlement(*account, confirmation)) {
-        state.SkipWithError("the broker did not open or take the statement's confirmation");
-        return;
-    }
+    Sim::Account* account = ConfirmedB1(state, core.get());
+    if (!account) return;
     const Sim::Instrument* in = core->GetUniverse().Find(instrument);
     if (!in) {
         state.SkipWithError("the day does not list the instrument");
@@ -220,10 +237,7 @@ void BM_OrderIntoTheEngine(benchmark::State& state, const char* instrument) {
     const double price = in->referencePrice;
     Sim::Testing::SetQuote(*core, instrument, price, price - in->tick, 1000000000, price + in->tick, 1000000000);
     VxTest::NullPeer peer("benchmark");
-    Sim::SessionRef session;
-    session.frontId = 1;
-    session.sessionId = 1;
-    session.userId = "B1";
+    const Sim::SessionRef session = SessionOfB1();
     CThostFtdcInputOrderField order = MarketOrder();
     std::snprintf(order.InstrumentID, sizeof order.InstrumentID, "%s", instrument);
     std::snprintf(order.InvestorID, sizeof order.InvestorID, "B1");
@@ -253,12 +267,8 @@ BENCHMARK_CAPTURE(BM_OrderIntoTheEngine, DCE, "m2405")->Arg(10)->Arg(10000)->Uni
 void BM_OrderSweepingLevels(benchmark::State& state) {
     Sim::SetLogSink([](const std::string&) {});
     auto core = OpenCore("");
-    CThostFtdcSettlementInfoConfirmField confirmation{};
-    Sim::Account* account = core ? core->FindAccount("B1") : nullptr;
-    if (!account || !core->ConfirmSettlement(*account, confirmation)) {
-        state.SkipWithError("the broker did not open or take the statement's confirmation");
-        return;
-    }
+    Sim::Account* account = ConfirmedB1(state, core.get());
+    if (!account) return;
     const Sim::Instrument* in = core->GetUniverse().Find("rb2405");
     const int levels = static_cast<int>(state.range(0));
     // The exchange's cap on a limit order's volume raised, so that one order may take the
@@ -266,10 +276,7 @@ void BM_OrderSweepingLevels(benchmark::State& state) {
     const_cast<Sim::Instrument*>(in)->maxLimitVolume = 200 * levels + 1;
     const double price = in->referencePrice;
     VxTest::NullPeer peer("benchmark");
-    Sim::SessionRef session;
-    session.frontId = 1;
-    session.sessionId = 1;
-    session.userId = "B1";
+    const Sim::SessionRef session = SessionOfB1();
     CThostFtdcInputOrderField order = MarketOrder();
     std::snprintf(order.InvestorID, sizeof order.InvestorID, "B1");
     order.OrderPriceType = OrderPriceType::LimitPrice;

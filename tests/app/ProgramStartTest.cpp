@@ -218,6 +218,15 @@ std::filesystem::path InstanceSocket(const std::filesystem::path& home) {
     return {};
 }
 
+// Starts the first terminal of `home` into `first` and waits until it answers later starts
+// on its socket.
+void StartListening(const std::filesystem::path& home, const std::filesystem::path& program, Reaped& first) {
+    first.pid = StartCopy(home, program);
+    ASSERT_GT(first.pid, 0);
+    ASSERT_TRUE(Within(30, [&] { return !InstanceSocket(home).empty(); }))
+        << "the first terminal did not listen for later starts";
+}
+
 }  // namespace
 
 // A terminal stopped (Ctrl-Z in its shell) while a second start knocks: the second start
@@ -227,11 +236,8 @@ TEST(Program, ASecondStartNeverEndsAStoppedFirstOneAndSaysWhatToDo) {
     if (VxTest::UnderSanitizer()) GTEST_SKIP() << "two terminals under the sanitizers take too long to start";
     const VxTest::TempDir home;
     const std::filesystem::path program = CopyProgram(home.path);
-    Reaped first{StartCopy(home.path, program)};
-    ASSERT_GT(first.pid, 0);
-    // It answers later starts once its socket is there.
-    ASSERT_TRUE(Within(30, [&] { return !InstanceSocket(home.path).empty(); }))
-        << "the first terminal did not listen for later starts";
+    Reaped first{0};
+    ASSERT_NO_FATAL_FAILURE(StartListening(home.path, program, first));
     ASSERT_EQ(::kill(first.pid, SIGSTOP), 0);
 
     const std::filesystem::path errors = home.path / "second.txt";
@@ -268,10 +274,8 @@ TEST(Program, EverySecondStartAgainstAStoppedTerminalIsAnsweredWithinItsWait) {
     if (VxTest::UnderSanitizer()) GTEST_SKIP() << "many terminals under the sanitizers take too long to start";
     const VxTest::TempDir home;
     const std::filesystem::path program = CopyProgram(home.path);
-    Reaped first{StartCopy(home.path, program)};
-    ASSERT_GT(first.pid, 0);
-    ASSERT_TRUE(Within(30, [&] { return !InstanceSocket(home.path).empty(); }))
-        << "the first terminal did not listen for later starts";
+    Reaped first{0};
+    ASSERT_NO_FATAL_FAILURE(StartListening(home.path, program, first));
     ASSERT_EQ(::kill(first.pid, SIGSTOP), 0);
 
     // More starts at once than the socket queues (five): each waits at most 3 s to be let
@@ -300,10 +304,8 @@ TEST(Program, ARemovedInstanceSocketIsMadeAgain) {
     if (VxTest::UnderSanitizer()) GTEST_SKIP() << "two terminals under the sanitizers take too long to start";
     const VxTest::TempDir home;
     const std::filesystem::path program = CopyProgram(home.path);
-    Reaped first{StartCopy(home.path, program)};
-    ASSERT_GT(first.pid, 0);
-    ASSERT_TRUE(Within(30, [&] { return !InstanceSocket(home.path).empty(); }))
-        << "the first terminal did not listen for later starts";
+    Reaped first{0};
+    ASSERT_NO_FATAL_FAILURE(StartListening(home.path, program, first));
     const std::filesystem::path socket = InstanceSocket(home.path), folder = socket.parent_path();
     const struct {
         const char* what;
