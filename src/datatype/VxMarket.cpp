@@ -90,8 +90,13 @@ CVxTypeVolume CVxStructQuote::GetOpenInterestChange() const {
 
 CVxTypeInstrumentName CVxStructQuote::GetInstrumentName() const {
     if (!Instrument) return CVxTypeInstrumentName();
-    if (!Instrument->IsExpired()) return Instrument->InstrumentName;
-    return CVxTypeInstrumentName(Instrument->InstrumentName.ToString() + "(已到期)");
+    const std::string mark = GetExpiredMark();
+    if (mark.empty()) return Instrument->InstrumentName;
+    return CVxTypeInstrumentName(Instrument->InstrumentName.ToString() + mark);
+}
+
+std::string CVxStructQuote::GetExpiredMark() const {
+    return Instrument && Instrument->IsExpired() ? "(已到期)" : std::string();
 }
 
 CVxTypePrice CVxStructQuote::GetAveragePrice() const {

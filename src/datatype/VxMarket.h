@@ -162,6 +162,9 @@ struct CVxStructQuote {
     // name says so ("(已到期)"), so that the quote it keeps (last price, time) is not taken
     // for a market that still trades.
     CVxTypeInstrumentName GetInstrumentName() const;
+    // The mark of an expired contract's quote ("(已到期)"), empty for one that trades (or
+    // without an instrument): every view that shows the quote marks it alike.
+    std::string GetExpiredMark() const;
     // "当日均价": turnover / volume (/ volume multiple except on CZCE) in the previous
     // settlement's format; the previous settlement while nothing traded today (an unset
     // volume counts as none) or without an instrument.

@@ -16,7 +16,7 @@ enum : int {
     IDC_INSTRUMENT = 3301, IDC_VOLUME = 3302, IDC_PRICE = 3303,
     IDC_BUY = 3310, IDC_SELL = 3311, IDC_OPEN = 3312, IDC_CLOSE_TODAY = 3313, IDC_CLOSE = 3314, IDC_HEDGE = 3318,
     IDC_MAX_VOLUME = 3327, IDC_UPPER = 3328, IDC_LOWER = 3329, IDC_MULTIPLE = 3330, IDC_ASK = 3331, IDC_BID = 3336,
-    IDC_ASK_VOLUME = 3341, IDC_BID_VOLUME = 3346, IDC_CFFEX = 1345,
+    IDC_ASK_VOLUME = 3341, IDC_BID_VOLUME = 3346, IDC_QUOTE_MARK = 3350, IDC_CFFEX = 1345,
 };
 
 }  // namespace
@@ -157,6 +157,8 @@ void CViewInsertOrderStand::ShowQuote(const CVxStructQuote& quote) {
     SetDlgItemText(IDC_BID_VOLUME, quote.BidVolume1.ToString());
     SetDlgItemText(IDC_LOWER, quote.LowerLimitPrice.ToString());
     SetDlgItemText(IDC_UPPER, quote.UpperLimitPrice.ToString());
+    // Below the figures: a contract no longer traded keeps its last ones, marked.
+    SetDlgItemText(IDC_QUOTE_MARK, quote.GetExpiredMark());
 }
 
 void CViewInsertOrderStand::OnPanelChanged() {

@@ -1,6 +1,7 @@
 // The standard order panel (template 3300): radio buttons for direction and offset, a
-// hedge box, the quote figures as clickable labels that fill the price, the largest
-// orderable volume, the volume multiple and the CFFEX counters.
+// hedge box, the quote figures as clickable labels that fill the price (marked under them
+// when the contract is no longer traded), the largest orderable volume, the volume
+// multiple and the CFFEX counters.
 #pragma once
 
 #include <array>

@@ -3,6 +3,7 @@
 // volume, the open/close preview, a fill from a gesture, the keyboard flow, the
 // horizontal and vertical arrangements, and the parked/conditional button with its
 // dialog.
+#include "PanelFigures.h"
 #include "PanelFixture.h"
 #include "app/services/MenuItem.h"
 #include "listctrl/ListGestures.h"
@@ -508,6 +509,36 @@ TEST_F(Panels, TheLargestVolumeShownIsWhatOneOrderCarriesAtTheExchange) {
     Config().m_SimMarketPrice = true;
     Type(panel.PriceInput().GetEditWindow(), "*");
     EXPECT_GT(std::stoi(GetWindowText(Control(panel, 3327))), 60);  // what the money opens at the last price
+}
+
+// A contract delivered since the broker listed it keeps its last quote: typed in the
+// standard panel, its figures are marked under them as the quote board marks its name, so
+// that they are not read as a market that still trades; a traded contract shows none.
+TEST_F(Panels, ADeliveredContractsLastQuoteIsMarkedExpired) {
+    std::vector<CVxStructInstrument> listed;
+    for (const auto& [id, instrument] : core->Instruments()) listed.push_back(instrument);
+    CVxStructInstrument delivered = Instrument("rb2405", CVxEnumExchangeType::SHFE, 10, 1);
+    delivered.ExpireDate = "20240515";
+    listed.push_back(delivered);
+    core->SetInstruments(listed);
+    core->OnApiQuote(CTopic(Item("CThostApiGateway", "MdOnRtnDepthMarketData")), Quote("rb2405", 3600));
+    Testing::Pump();
+    listed.pop_back();
+    core->SetInstruments(listed);
+    Testing::Pump();
+
+    CViewInsertOrderStand panel;
+    Open(panel);
+    const HWND instrument = panel.InstrumentInput().GetEditWindow();
+    Type(instrument, "rb2410");
+    EXPECT_EQ("3001", GetWindowText(Control(panel, 3331)));
+    EXPECT_EQ("", GetWindowText(Control(panel, 3350)));
+    Type(instrument, "rb2405");
+    EXPECT_EQ("3601", GetWindowText(Control(panel, 3331)));  // the last quote it had
+    EXPECT_EQ("(已到期)", GetWindowText(Control(panel, 3350)));
+    EXPECT_EQ("", Testing::UnreadableFigures(panel));
+    Type(instrument, "rb2410");
+    EXPECT_EQ("", GetWindowText(Control(panel, 3350)));
 }
 
 TEST_F(Panels, VerticalBarShowsFiguresAndPreviewLines) {
