@@ -395,9 +395,7 @@ void CControlPriceInput::CEditPrice::TypeChar(char32_t ch, bool soft) {
 // ---- edit field: messages ----------------------------------------------------------------------
 
 LRESULT CControlPriceInput::CEditPrice::OnSetFocus(UINT, WPARAM, LPARAM, BOOL& handled) {
-    // Given back (a box over the screen closed), the price keeps its caret and selection:
-    // the trader goes on typing where he was.
-    if (!Platform::FocusComesBack()) EntryRule();
+    EntryRule();
     handled = FALSE;
     return 0;
 }

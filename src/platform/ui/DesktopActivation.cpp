@@ -147,10 +147,9 @@ bool g_gestureAnswered = true;
 // first raise until a moment after its last, is answered as the one that answers a hint
 // given back (CAwaitedFocusFilter::TakeFocus). The moment is longer than a loaded desktop
 // takes to carry a raise out; a click on the window's title bar within it, which the
-// program does not see, is taken for such an answer too. A window manager that gives the
-// keyboard only when asked gives it in answer to a request to activate the window (a task
-// bar's, just after the raise: openbox): such a request, which the program hears of as
-// the window manager does, ends the window's noting, and the window keeps the keyboard.
+// program does not see, is taken for such an answer too. Under a window manager that
+// gives the keyboard only when asked (a task bar's activation of a notice just after the
+// raise), none is noted.
 struct RaisedToKeepStacking {
     QPointer<QWidget> frame;
     xcb_timestamp_t first = 0;
@@ -213,17 +212,6 @@ QWidget* TopLevelOf(xcb_window_t window) {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->internalWinId() == window) return top;
     return nullptr;
-}
-
-// Someone asked the window manager to activate the window (a task bar, or the program):
-// the keyboard the window manager gives it answers that, not a raise of it (a window
-// manager that gives the keyboard only when asked: openbox).
-void ForgetRaised(xcb_window_t window) {
-    g_raisedToKeepStacking.erase(std::remove_if(g_raisedToKeepStacking.begin(), g_raisedToKeepStacking.end(),
-                                                [window](const RaisedToKeepStacking& raised) {
-                                                    return !raised.frame || raised.frame->internalWinId() == window;
-                                                }),
-                                 g_raisedToKeepStacking.end());
 }
 
 // The desktop gives the keyboard to a top-level window a modal dialog blocks: the toolkit
@@ -323,7 +311,6 @@ private:
         QWidget* top = TopLevelOf(window);
         xcb_connection_t* connection = X11Connection();
         if (!top || !connection || !top->isVisible() || (top->windowFlags() & Qt::WindowDoesNotAcceptFocus)) return;
-        if (!g_raisedToKeepStacking.empty()) HearActivationRequestsSentSoFar();
         if (const QPointer<QWidget> to = g_asked.to;
             to && to != top && to->isVisible() && (AnswersAHintGivenBack(*top, time) || AnswersARaise(*top, *to, time))) {
             // The window asked for takes the keyboard at once, as the window manager asked a
@@ -374,37 +361,9 @@ private:
         FirstValueOf(connection, change.window, m_ActiveWindow, XCB_ATOM_WINDOW, active);
         QWidget* top = active != XCB_WINDOW_NONE ? TopLevelOf(active) : nullptr;
         if (top && g_askedToActivate == top) TakeTheKeyboardNamedActive(connection, *top, active, change.time);
-        if (top && g_askedToActivate != top) NoteAHeldBackWindowFocused(connection, *top);
         if (!top || !top->isVisible() || g_askedToActivate == top) return;
         if (!AskedWhileHintHeldBack(*top, change.time) && g_raisedWithoutKeyboard != top) return;
         TellWhereTheKeyboardIs(connection, *top, XCB_CURRENT_TIME);
-    }
-
-    // The window manager names a window active that the program did not ask it to activate,
-    // whose hint says it takes no keyboard but that lists WM_TAKE_FOCUS, and the X server's
-    // keyboard is in a window the program did not make: the window manager gives the
-    // keyboard to every window that may take it (ManagerFocusesEveryWindowThatMayTakeTheKeyboard).
-    // From now on it finds no WM_TAKE_FOCUS on a window held back from the keyboard, this one
-    // included, and the window the program asked for is asked for once more.
-    static void NoteAHeldBackWindowFocused(xcb_connection_t* connection, QWidget& top) {
-        if (!top.property(kKeyboardHeldBack).toBool() || top.property(kTakeFocusLeftOut).toBool() ||
-            !KeyboardOutsideTheProgram(connection))
-            return;
-        NoteManagerFocusesEveryWindowThatMayTakeTheKeyboard();
-        LeaveTakeFocusOut(top);
-        const QPointer<QWidget> asked = g_askedToActivate;
-        if (asked && asked->isVisible() && !asked->property(kKeyboardHeldBack).toBool()) Ask(*asked, XCB_CURRENT_TIME, true);
-    }
-
-    // Whether the X server's keyboard is in a window the program did not make (None and the
-    // pointer's root are no window's).
-    static bool KeyboardOutsideTheProgram(xcb_connection_t* connection) {
-        xcb_get_input_focus_reply_t* now = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-        const xcb_window_t focus = now ? now->focus : xcb_window_t{XCB_WINDOW_NONE};
-        std::free(now);
-        const xcb_setup_t* setup = xcb_get_setup(connection);
-        const bool ours = (focus & ~setup->resource_id_mask) == setup->resource_id_base;
-        return focus != XCB_WINDOW_NONE && focus != XCB_INPUT_FOCUS_POINTER_ROOT && !ours;
     }
 
     // Whether the X server has the keyboard in the window now.
@@ -481,7 +440,12 @@ private:
         if (!window || active != window || !top.isVisible() || top.property(kKeyboardHeldBack).toBool() ||
             (top.windowFlags() & Qt::WindowDoesNotAcceptFocus) || BlockingDialogFrame(&top))
             return;
-        if (!KeyboardOutsideTheProgram(connection)) return;
+        xcb_get_input_focus_reply_t* now = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        const xcb_window_t focus = now ? now->focus : xcb_window_t{XCB_WINDOW_NONE};
+        std::free(now);
+        const xcb_setup_t* setup = xcb_get_setup(connection);
+        const bool ours = (focus & ~setup->resource_id_mask) == setup->resource_id_base;
+        if (focus == XCB_WINDOW_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || ours) return;
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, time);
         xcb_flush(connection);
     }
@@ -546,7 +510,6 @@ void InstallActivationFilterOnce() {
     xcb_connection_t* connection = X11Connection();
     if (installed || !connection) return;
     installed = true;
-    HearActivationRequests([](std::uint32_t window) { ForgetRaised(window); });
     // Lives as long as the application.
     qGuiApp->installNativeEventFilter(new CAwaitedFocusFilter(InternAtom(connection, "_NET_ACTIVE_WINDOW"),
                                                               InternAtom(connection, "WM_PROTOCOLS"),
@@ -877,7 +840,7 @@ void ActivateOnceShown(QWindow* window) {
 
 void NoteRaisedToKeepStacking(QWidget& frame) {
     xcb_timestamp_t now = XCB_CURRENT_TIME;
-    if (!X11Connection() || !ServerTimeNow(now)) return;
+    if (!X11Connection() || !ManagerTakesARaiseForAnActivation() || !ServerTimeNow(now)) return;
     InstallActivationFilterOnce();
     // Those gone, or raised longer ago than the window manager takes, are forgotten.
     g_raisedToKeepStacking.erase(std::remove_if(g_raisedToKeepStacking.begin(), g_raisedToKeepStacking.end(),

@@ -190,9 +190,6 @@ struct WindowData {
     FitScroll fit;      // a top-level window's client scrolled inside it
     bool ownsWidget = true;      // false for a widget that belongs to another control
     bool topDisabled = false;  // EnableWindow(FALSE) of a top-level window
-    // The control of this top-level window that had the keyboard as it left the window
-    // (0: none yet); the keyboard coming back to it is a return (FocusComesBack).
-    HWND focusLeft = 0;
     bool destroying = false;
     bool created = false;
     // When the layer last put this top-level window on top of the desktop's stack (a
@@ -471,31 +468,24 @@ bool FirstValueOf(xcb_connection_t* connection, std::uint32_t window, std::uint3
 // Lists ICCCM's WM_TAKE_FOCUS in the top-level window's WM_PROTOCOLS, or leaves it out.
 void ListTakeFocus(QWidget& frame, bool listed);
 // Whether the window manager gives the keyboard, as it maps or activates a window, to every
-// window that may take it, whatever its hint says, as it was seen to do (Note...): it named
-// a window active whose hint says it takes no keyboard but that lists WM_TAKE_FOCUS, which
-// the program had not asked it to activate, and moved the X server's keyboard into a window
-// of its own as it did (awesome's stock rules take such a window for one that takes the
-// keyboard when told to). Once such a window manager holds a window for its focused one it
-// answers no later request to activate it, its hint given back or not: after an unlock the
-// X server's keyboard stayed in the window manager's window while it named the dialog that
-// had it before the lock the active one (the keys typed were lost), or left the dialog for
-// that window a moment after the program had given it the keyboard. There a window shown
-// without the keyboard lists no WM_TAKE_FOCUS (such a window manager takes it for one that
-// takes no keyboard, and leaves it be) until its hint comes back, once the window manager
-// has mapped it, or the program activates it. Not so under every window manager: i3 reads
-// the list only as it maps a window, and gives one it read without WM_TAKE_FOCUS the X
+// window that may take it, whatever its hint says: awesome's stock rules take a window whose
+// hint says it takes no keyboard but that lists WM_TAKE_FOCUS for one that takes it when told
+// to, and move the X server's keyboard into a window of awesome's own as they tell it. Once
+// awesome holds such a window for its focused one, it answers no later request to activate it,
+// its hint given back or not: after an unlock the X server's keyboard stayed in awesome's
+// window while awesome named the dialog that had it before the lock the active one (the keys
+// typed were lost), or left the dialog for that window a moment after the program had given it
+// the keyboard. There a window shown without the keyboard lists no WM_TAKE_FOCUS (awesome
+// takes it for one that takes no keyboard, and leaves it be) until its hint comes back, once
+// awesome has mapped it, or the program activates it. Not so under every window manager: i3
+// reads the list only as it maps a window, and gives one it read without WM_TAKE_FOCUS the X
 // server's keyboard whenever it activates it, its hint notwithstanding, as it does when a
-// notice is brought forward (RaiseShownWithoutKeyboard); it asks a window that lists it to
-// take the keyboard, and leaves the X server's keyboard where it was. What was seen holds
-// for the window manager that was seen (the window it names as its own), not for one that
-// replaced it.
+// notice is brought forward (RaiseShownWithoutKeyboard).
 bool ManagerFocusesEveryWindowThatMayTakeTheKeyboard();
-void NoteManagerFocusesEveryWindowThatMayTakeTheKeyboard();
-// Calls `heard` with the window of each request to activate a window that reaches the
-// window manager from now on, whoever sent it (DesktopActivationHeard.cpp); and, at once,
-// for those the X server took so far.
-void HearActivationRequests(std::function<void(std::uint32_t window)> heard);
-void HearActivationRequestsSentSoFar();
+// Whether the window manager takes a raise of a window for a request to activate it, and
+// gives the window the keyboard as it carries the raise out: xfwm4 does. Others (openbox
+// as a task bar activates a notice of the log-in) give the keyboard only when asked.
+bool ManagerTakesARaiseForAnActivation();
 // Brings a top-level window shown without activation in front of the program's other
 // windows where the window manager left it beneath one (at once, or once the desktop shows
 // it), without giving it the keyboard: a window manager that takes the raise for a request

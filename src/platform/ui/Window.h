@@ -159,11 +159,6 @@ HWND GetDesktopWindow();
 
 HWND SetFocus(HWND hwnd);  // returns the window that had the focus
 HWND GetFocus();
-// Whether the WM_SETFOCUS being sent gives the keyboard back to the control that had it
-// as the keyboard left its top-level window (a box over it closed, the window activated
-// or brought back): such a control keeps its caret and selection as the trader left
-// them. False when the keyboard moves to a control (Tab, a click, a key that opens it).
-bool FocusComesBack();
 HWND GetActiveWindow();
 HWND SetActiveWindow(HWND hwnd);
 // Activates the top-level window once the desktop shows every window the program has
