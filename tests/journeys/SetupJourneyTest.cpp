@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -254,15 +255,18 @@ TEST(Setup, ASettingChangedOnAFullDiskIsSavedOnceThereIsRoomAndOutlivesAKill) {
         trader.CloseMessages();
         trader.Wait(5000);  // the save is made again meanwhile, and fails again
         // What the windows keep in the colour scheme (the lists' fonts) is saved with the
-        // first change as well: in the same box, or, when the windows gave it only after
-        // that box (a loaded machine), in one box of its own. Each file is told once: the
-        // boxes are exactly one of these two.
+        // first change as well: in the same box, or in one box of its own. The two files
+        // are told in the order their failed writes came back, which on a loaded machine
+        // (the sanitizers) need not be the order of the changes, since the windows give the
+        // scheme at a moment of their own. Each file is told once: the boxes are exactly
+        // the two files, each in one of them.
         const std::string later = trader.ShownMessage();
         if (later.empty()) {
-            EXPECT_EQ(first, head + configLine + skinLine + end);
+            EXPECT_TRUE(first == head + configLine + skinLine + end || first == head + skinLine + configLine + end) << first;
         } else {
-            EXPECT_EQ(first, head + configLine + end) << "the scheme told in the first box and again";
-            EXPECT_EQ(later, head + skinLine + end) << "told again";
+            const std::set<std::string> boxes = {first, later};
+            EXPECT_EQ(boxes, (std::set<std::string>{head + configLine + end, head + skinLine + end}))
+                << "a file told twice, or not at all:\n" << first << "\n" << later;
             trader.CloseMessages();
         }
         EXPECT_EQ(ReadText(config).find("<m_bHideCancelButton>1<"), std::string::npos);
