@@ -11,6 +11,7 @@
 #include <boost/function.hpp>
 #include <boost/tuple/tuple.hpp>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +174,19 @@ protected:
         instrument.MaxLimitOrderVolume = CVxTypeVolume(500);
         instrument.Normalize();
         return instrument;
+    }
+    // rb2405 listed with its last trading day, given what `whileListed` gives it (a quote,
+    // say), then delivered: the broker lists it no more.
+    void DeliverRb2405(const std::function<void()>& whileListed = {}) {
+        std::vector<CVxStructInstrument> listed;
+        for (const auto& [id, instrument] : core->Instruments()) listed.push_back(instrument);
+        CVxStructInstrument delivered = Instrument("rb2405", CVxEnumExchangeType::SHFE, 10, 1);
+        delivered.ExpireDate = "20240515";
+        listed.push_back(delivered);
+        core->SetInstruments(listed);
+        if (whileListed) whileListed();
+        listed.pop_back();
+        core->SetInstruments(listed);
     }
     static CVxStructQuote Quote(const char* id, double last, double spread = 2) {
         CVxStructQuote quote;

@@ -515,16 +515,10 @@ TEST_F(Panels, TheLargestVolumeShownIsWhatOneOrderCarriesAtTheExchange) {
 // standard panel, its figures are marked under them as the quote board marks its name, so
 // that they are not read as a market that still trades; a traded contract shows none.
 TEST_F(Panels, ADeliveredContractsLastQuoteIsMarkedExpired) {
-    std::vector<CVxStructInstrument> listed;
-    for (const auto& [id, instrument] : core->Instruments()) listed.push_back(instrument);
-    CVxStructInstrument delivered = Instrument("rb2405", CVxEnumExchangeType::SHFE, 10, 1);
-    delivered.ExpireDate = "20240515";
-    listed.push_back(delivered);
-    core->SetInstruments(listed);
-    core->OnApiQuote(CTopic(Item("CThostApiGateway", "MdOnRtnDepthMarketData")), Quote("rb2405", 3600));
-    Testing::Pump();
-    listed.pop_back();
-    core->SetInstruments(listed);
+    DeliverRb2405([&] {
+        core->OnApiQuote(CTopic(Item("CThostApiGateway", "MdOnRtnDepthMarketData")), Quote("rb2405", 3600));
+        Testing::Pump();
+    });
     Testing::Pump();
 
     CViewInsertOrderStand panel;

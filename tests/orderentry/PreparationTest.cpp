@@ -77,15 +77,7 @@ TEST_F(Preparation, AutomaticOffsetSplitsByExchangeAndCloseChoice) {
 TEST_F(Preparation, BadInputIsRefusedWithItsText) {
     CVxDescriptorVolume all;
     all.kind = CVxDescriptorVolume::DescType::All;
-    // rb2405 listed with its last trading day, then delivered: the broker lists it no more.
-    std::vector<CVxStructInstrument> listed;
-    for (const auto& [id, instrument] : core->Instruments()) listed.push_back(instrument);
-    CVxStructInstrument delivered = Instrument("rb2405", CVxEnumExchangeType::SHFE, 10, 1);
-    delivered.ExpireDate = "20240515";
-    listed.push_back(delivered);
-    core->SetInstruments(listed);
-    listed.pop_back();
-    core->SetInstruments(listed);
+    DeliverRb2405();
     const struct {
         const char* name;
         const char* id;
