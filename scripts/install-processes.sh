@@ -21,7 +21,9 @@ if inode=$(stat -c %i "${XDG_DATA_HOME:-$HOME/.local/share}/VxTerminal/vxtermina
              /proc/locks 2>/dev/null)
 fi
 for proc in /proc/[0-9]*; do
-  command=$(cat "$proc/comm" 2>/dev/null) || continue
+  # The shell's own read: a process of its own per look made one scan take seconds on a
+  # busy machine.
+  IFS= read -r command < "$proc/comm" 2>/dev/null || continue
   [ "$command" = vxterminal ] || [ "$command" = vxsimbroker ] || continue
   if exe=$(readlink "$proc/exe" 2>/dev/null); then
     folder=${exe%/*}

@@ -247,27 +247,26 @@ TEST(Setup, ASettingChangedOnAFullDiskIsSavedOnceThereIsRoomAndOutlivesAKill) {
         trader.Click(hide);
         trader.ClickButton(options, "确定");
         EXPECT_TRUE(trader.WaitForMessage("没有保存", 10000)) << "the failed save was not told";
-        const std::string first = trader.ShownMessage();
         const std::string head = "保存失败: 以下内容没有保存:\n";
         const std::string configLine = "保存设置失败: 无法写入 " + config + ": 磁盘已满\n";
         const std::string skinLine = "保存配色方案失败: 无法写入 " + folder + "/skin.xml: 磁盘已满\n";
         const std::string end = "\n问题解决后（腾出磁盘空间，或改正上面所说的文件或文件夹的权限），程序会自动保存，不再另行提示。";
-        trader.CloseMessages();
         trader.Wait(5000);  // the save is made again meanwhile, and fails again
         // What the windows keep in the colour scheme (the lists' fonts) is saved with the
         // first change as well: in the same box, or in one box of its own. The two files
         // are told in the order their failed writes came back, which on a loaded machine
         // (the sanitizers) need not be the order of the changes, since the windows give the
-        // scheme at a moment of their own. Each file is told once: the boxes are exactly
-        // the two files, each in one of them.
-        const std::string later = trader.ShownMessage();
-        if (later.empty()) {
-            EXPECT_TRUE(first == head + configLine + skinLine + end || first == head + skinLine + configLine + end) << first;
+        // scheme at a moment of their own; a second box can stack behind the first. Each
+        // file is told once: every box shown is read, and they hold exactly the two files.
+        const std::vector<std::string> boxes = trader.ReadMessages();
+        for (int i = 0; i < 4 && !trader.ShownMessage().empty(); ++i) trader.CloseMessages();
+        if (boxes.size() == 1) {
+            EXPECT_TRUE(boxes[0] == head + configLine + skinLine + end || boxes[0] == head + skinLine + configLine + end)
+                << boxes[0];
         } else {
-            const std::set<std::string> boxes = {first, later};
-            EXPECT_EQ(boxes, (std::set<std::string>{head + configLine + end, head + skinLine + end}))
-                << "a file told twice, or not at all:\n" << first << "\n" << later;
-            trader.CloseMessages();
+            EXPECT_EQ(std::multiset<std::string>(boxes.begin(), boxes.end()),
+                      (std::multiset<std::string>{head + configLine + end, head + skinLine + end}))
+                << "a file told twice, or not at all";
         }
         EXPECT_EQ(ReadText(config).find("<m_bHideCancelButton>1<"), std::string::npos);
         trader.AskDesk("MakeRoom");

@@ -40,13 +40,18 @@ std::multiset<std::string> Picture(TraderClient& c) {
         out.insert("order " + std::string(o.OrderRef) + " " + o.OrderSysID + " " + o.OrderStatus + " " +
                    std::to_string(o.VolumeTraded));
     for (const auto& t : Fields<CThostFtdcTradeField>(c.rec.All("OnRtnTrade"))) out.insert("trade " + std::string(t.TradeID));
-    auto balance = BalanceQuery("", '0');
+    // Asked with the account's bank password, as the terminal asks: without it the broker
+    // refuses and no balance would be compared.
+    auto balance = BalanceQuery("123456", '0');
     const std::size_t before = c.rec.Count("OnRtnQueryBankBalanceByFuture");
-    if (c.api->ReqQueryBankAccountMoneyByFuture(&balance, c.NextId()) == 0 &&
-        c.rec.WaitCount("OnRtnQueryBankBalanceByFuture", before + 1))
-        out.insert("bank " + std::to_string(std::llround(
-                                 c.rec.All("OnRtnQueryBankBalanceByFuture").back().As<CThostFtdcNotifyQueryAccountField>()
-                                     .BankUseAmount * 100)));
+    EXPECT_EQ(c.api->ReqQueryBankAccountMoneyByFuture(&balance, c.NextId()), 0);
+    if (!c.rec.WaitCount("OnRtnQueryBankBalanceByFuture", before + 1)) {
+        ADD_FAILURE() << "the bank balance was not answered";
+        return out;
+    }
+    out.insert("bank " + std::to_string(std::llround(
+                             c.rec.All("OnRtnQueryBankBalanceByFuture").back().As<CThostFtdcNotifyQueryAccountField>()
+                                 .BankUseAmount * 100)));
     return out;
 }
 
