@@ -350,28 +350,36 @@ TEST_F(BankRulesTest, WrongBankPasswordsArePacedWhateverOtherDoorsOpenBetween) {
 
 // Guesses at one investor's passwords from four sessions, each checked against a slow
 // hash, hold up no other investor: another investor logs in and has its funds answered
-// while the first guess is still being checked (a check takes the workers more than a
-// second at the highest cost). One investor's guesses are checked one after the other,
+// while the first guess is still being checked (a check takes the workers seconds). One investor's guesses are checked one after the other,
 // the fourth meeting the pause the first three made: guesses at the fund password by
 // transfers from its logged-in sessions, then guesses at its trading password by logins.
 TEST_F(BankRulesTest, GuessesCheckedAgainstASlowHashHoldUpNoOtherInvestor) {
     client.reset();
     broker->Stop();
     broker.reset();
+    // The cost: the lowest whose hash takes this machine, as loaded as it is now, at least
+    // two seconds (the highest at most). A slow hash is what is judged, and a hash of the
+    // highest cost takes seconds on a quiet machine but half a minute on a loaded one (37 s
+    // seen under the sanitizers with the tests run side by side), where the test's nine
+    // checks one after the other outran every wait. An answer that waits for such hashes is
+    // given the time a few of them take, on top of the usual wait. What is judged is the
+    // order of the answers (the other investor's first), never how soon a guess is answered.
+    int cost = Sim::kDefaultPasswordCost;
+    std::chrono::milliseconds hashTime{0};
+    for (;; ++cost) {
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_FALSE(Sim::HashPassword("one of this cost", cost).empty());
+        hashTime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        if (hashTime >= std::chrono::seconds(2) || cost == Sim::kMaxPasswordCost) break;
+    }
+    ASSERT_GE(hashTime, std::chrono::seconds(1)) << "no cost makes a slow hash here";
     Sim::BrokerOptions o = Options();
-    o.core.passwordCost = Sim::kMaxPasswordCost;
+    o.core.passwordCost = cost;
     StartBroker(o);
-    // A hash of the highest cost takes seconds, and many more on a loaded machine (14 s
-    // seen): an answer that waits for such hashes is given the time a few of them take here,
-    // measured by one, on top of the usual wait. What is judged is the order of the answers
-    // (the other investor's first), never how soon a guess is answered.
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_FALSE(Sim::HashPassword("one of the highest cost", Sim::kMaxPasswordCost).empty());
-    const auto slowWait = std::chrono::seconds(20) +
-                          4 * std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const auto slowWait = std::chrono::seconds(20) + 4 * hashTime;
     std::vector<std::unique_ptr<TraderClient>> sessions;
     for (int i = 0; i < 4; ++i) sessions.push_back(LoggedIn());
-    // Both passwords of the investor become hashes of the highest cost.
+    // Both passwords of the investor become hashes of that cost.
     const auto changed = sessions[0]->Ask("OnRspTradingAccountPasswordUpdate", [&](int id) {
         CThostFtdcTradingAccountPasswordUpdateField f{};
         Put(f.BrokerID, "9999");
