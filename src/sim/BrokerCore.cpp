@@ -1028,7 +1028,8 @@ void BrokerCore::Tick() {
         nextCountsSave_ = now + kCountsSavePeriod;
         store_.KeepJournalCounts();
         // An idle broker, too, ends soon after its folder left its path (or a journal was
-        // replaced), and a journal of an idle investor that was removed is written back.
+        // replaced or written over), and a journal of an idle investor that was removed is
+        // written back, as are the day's numbers.
         if (StillKept(true)) {
             store_.KeepNamed();
             WriteBackRemoved();

@@ -268,8 +268,9 @@ private:
     std::string FullPathNoted() const;
     // Whether the data folder's path still names the folder held, and the path of each
     // journal written in the batch (with `allJournals`, of each open one) its file: a
-    // journal removed is written back (AccountStore::KeepJournalsNamed). False (logged)
-    // once either was found otherwise: nothing more may be acknowledged.
+    // journal removed is written back (AccountStore::KeepJournalsNamed); with `allJournals`
+    // also whether each holds what the broker wrote (AccountStore::JournalsAsWritten). False
+    // (logged) once any was found otherwise: nothing more may be acknowledged.
     bool StillKept(bool allJournals);
     // A start by the clock on a day before the latest one the folder began goes on with
     // that day; a day named before it is refused (false with the reason and the way out).
