@@ -202,6 +202,20 @@ bool AccountStore::KeepJournalsNamed(bool all, std::string& problem) {
     return true;
 }
 
+bool AccountStore::JournalsAsWritten(std::string& problem) const {
+    for (const auto& [path, j] : journals_) {
+        // One whose failed write could not be taken back is written no more: its end is
+        // not what the broker wrote, and it said so.
+        if (j.broken) continue;
+        const std::string found = j.tail.Against(j.fd, j.size);
+        if (found.empty()) continue;
+        problem = path + " was written over while the broker ran (its path still names the file the broker "
+                  "writes): " + found;
+        return false;
+    }
+    return true;
+}
+
 std::string AccountStore::Folder(const std::string& broker, const std::string& investor) const {
     return root_ + "/" + broker + "/" + investor;
 }
@@ -969,6 +983,7 @@ AccountStore::OpenJournals::value_type* AccountStore::OpenJournal(const std::str
     if (create && !EnsureFolder(folder)) return nullptr;
     const bool created = !files_.Exists(path);
     std::string error;
+    const DiskWatch::Writing writing(files_.Watch(), path);
     const int fd = files_.Open(path, O_RDWR | O_APPEND | (create ? O_CREAT : 0), error);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
@@ -980,6 +995,7 @@ AccountStore::OpenJournals::value_type* AccountStore::OpenJournal(const std::str
     Journal j;
     j.fd = fd;
     j.size = static_cast<std::uint64_t>(st.st_size);
+    j.tail.Read(fd, j.size);
     return &*journals_.emplace(path, j).first;
 }
 
@@ -1035,10 +1051,12 @@ bool AccountStore::WriteRecord(Journal& j, const std::string& path, const std::s
         Log("not written to " + path + ": it ends in an unfinished record (restart the broker)");
         return false;
     }
+    const DiskWatch::Writing writing(files_.Watch(), path);
     bool ok = WriteAll(j.fd, record.data(), record.size());
     if (ok && sync_ && !deferSync_ && ::fdatasync(j.fd) != 0) ok = false;
     if (ok) {
         j.size += record.size();
+        j.tail.Appended(record);
         j.unflushed = sync_ && deferSync_;
         if (j.unflushed)
             ++j.unflushedRecords;  // acknowledged once flushed
@@ -1073,6 +1091,7 @@ bool AccountStore::FlushJournals() {
     for (auto& [path, j] : journals_) {
         if (!j.unflushed) continue;
         j.unflushed = false;
+        const DiskWatch::Writing writing(files_.Watch(), path);
         if (::fdatasync(j.fd) == 0) {
             Acknowledge(j, j.unflushedRecords);
             j.unflushedRecords = 0;

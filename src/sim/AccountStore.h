@@ -52,6 +52,7 @@
 #include "sim/DataFiles.h"
 #include "sim/DayNumbers.h"
 #include "sim/Records.h"
+#include "sim/WrittenTail.h"
 
 namespace Sim {
 
@@ -223,6 +224,11 @@ public:
     // what happened in `problem`, the file held then kept beside it as
     // "<day>.journal.held-<n>" when it has no name left.
     bool KeepJournalsNamed(bool all, std::string& problem);
+    // Asks whether each open journal holds what the broker wrote to it (its size and its
+    // last bytes): one written over in place, its path still naming the file held (a copy
+    // put over it), does not. False with what was found in `problem` at the first that
+    // does not.
+    bool JournalsAsWritten(std::string& problem) const;
     // Closes the open journal files (they reopen on the next append).
     void CloseFiles();
     // Removes the temporary files that writes cut short (a kill) left beside the broker's
@@ -255,6 +261,7 @@ private:
         DayCounts* day = nullptr;
         std::uint32_t binding = 0;  // of its records, once appended to
         bool touched = false;       // appended to since its path was last asked after
+        WrittenTail tail;           // what it ends in
     };
     using OpenJournals = std::map<std::string, Journal>;
 

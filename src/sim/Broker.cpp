@@ -165,6 +165,10 @@ bool Broker::Start(std::string& error) {
     d.core.SetBatchScheduler([&d] {
         d.gate.Close();
         d.loop.AtRoundEnd([&d] {
+            // An open gate says the batch already ended early and nothing was written since:
+            // every write closes the gate (it calls this scheduler), and only an end whose
+            // check found the folder and the journals in place opens it.
+            if (!d.gate.Closed()) return;
             if (d.core.EndBatch())
                 d.gate.Open();
             else

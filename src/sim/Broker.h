@@ -41,9 +41,10 @@ struct BrokerOptions {
     std::size_t maxUnsentBytes = 16u << 20;
     std::size_t maxUnsentQuoteBytes = 64u << 20;
     // Called on the broker's thread when the broker ends on its own: its data folder's
-    // path no longer names the folder it kept, or a journal's path the file it wrote
-    // (BrokerCore::EndBatch). Its clients were
-    // told and closed, it listens no more and serves nothing; it is to be stopped.
+    // path no longer names the folder it kept, or a journal's path the file it wrote, or a
+    // journal no longer holds what it wrote (BrokerCore::EndBatch, and its tick). Its
+    // clients were told and closed, it listens no more and serves nothing; it is to be
+    // stopped.
     std::function<void()> ended;
 };
 

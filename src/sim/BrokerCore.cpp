@@ -212,6 +212,7 @@ void BrokerCore::StartMarket(const std::string& day, TimeMs dayStart,
     watched_.clear();
     RefreshInstrumentTrades();
     numbers_.Clear();
+    numbersOnDisk_ = false;
     absentFlows_.clear();
 }
 
@@ -490,6 +491,7 @@ bool BrokerCore::TakeKeptNumbers(const std::vector<DayRead>& today, std::string&
         return false;
     }
     numbers_.Take(ceilings);
+    numbersOnDisk_ = exists;
     std::size_t skipped = 0;
     for (const NumberCeiling& c : ceilings) {
         if (c.kind != kFlowCeiling) continue;
@@ -530,6 +532,7 @@ bool BrokerCore::KeepNumbers(int margin) {
         return false;
     }
     numbers_.Kept(margin);
+    numbersOnDisk_ = true;
     for (auto& account : accounts_) account->Flow().SetKept(account->Flow().NextSequence() - 1 + margin);
     return true;
 }
@@ -885,6 +888,14 @@ bool BrokerCore::StillKept(bool allJournals) {
         lost_ = true;
         return false;
     }
+    // A journal written over in place is asked after less often (at the tick): its size
+    // and last bytes against what the broker wrote.
+    if (allJournals && !store_.JournalsAsWritten(what)) {
+        Log(what + ". The broker takes no more requests and ends: what it acknowledged is no longer all in the "
+            "journal, and its clients are told. A broker started on " + options_.dataDir + " reads the file there now");
+        lost_ = true;
+        return false;
+    }
     return true;
 }
 
@@ -1017,10 +1028,12 @@ void BrokerCore::Tick() {
         nextCountsSave_ = now + kCountsSavePeriod;
         store_.KeepJournalCounts();
         // An idle broker, too, ends soon after its folder left its path (or a journal was
-        // replaced), and a journal of an idle investor that was removed is written back.
-        if (StillKept(true))
+        // replaced or written over), and a journal of an idle investor that was removed is
+        // written back, as are the day's numbers.
+        if (StillKept(true)) {
             store_.KeepNamed();
-        else
+            WriteBackRemoved();
+        } else
             EndBatchSoon();
     }
     if (!nextDay.empty()) RollTo(nextDay, instant);

@@ -268,8 +268,9 @@ private:
     std::string FullPathNoted() const;
     // Whether the data folder's path still names the folder held, and the path of each
     // journal written in the batch (with `allJournals`, of each open one) its file: a
-    // journal removed is written back (AccountStore::KeepJournalsNamed). False (logged)
-    // once either was found otherwise: nothing more may be acknowledged.
+    // journal removed is written back (AccountStore::KeepJournalsNamed); with `allJournals`
+    // also whether each holds what the broker wrote (AccountStore::JournalsAsWritten). False
+    // (logged) once any was found otherwise: nothing more may be acknowledged.
     bool StillKept(bool allJournals);
     // A start by the clock on a day before the latest one the folder began goes on with
     // that day; a day named before it is refused (false with the reason and the way out).
@@ -329,6 +330,9 @@ private:
     // Has the batch's end scheduled (once until it runs): what was written to the data
     // folder counts only then.
     void EndBatchSoon();
+    // Writes back the broker's files of the day that were removed while it ran (logged):
+    // the day's numbers, once kept, so that a start after a kill goes on past them.
+    void WriteBackRemoved();
     // Today's numbers go on past those the ceilings kept for the day say may have been
     // given (a start after a crash); false with the reason when they cannot be read, or
     // when the days read back today show a number past them (the file lost, or an older
@@ -392,6 +396,7 @@ private:
     bool lost_ = false;       // the folder or a journal left its path (StillKept)
     std::string copiedFrom_;  // CopiedFrom
     DayNumbers numbers_;
+    bool numbersOnDisk_ = false;  // the day's numbers were kept, or found kept, in its file
     std::vector<NumberCeiling> absentFlows_;  // of investors kept for the day but not configured now
     int sessionBase_ = 0;
     int sessions_ = 0;

@@ -76,7 +76,14 @@ bool DataFiles::Take(std::string& error) {
         }
         if (at == std::string::npos) break;
     }
-    return lock_.Take(root_, error);
+    if (!lock_.Take(root_, error)) return false;
+    watch_ = std::make_unique<DiskWatch>(lock_.Folder());
+    return true;
+}
+
+void DataFiles::Release() {
+    watch_.reset();
+    lock_.Release();
 }
 
 int DataFiles::OpenFolderOf(const std::string& path, std::string& name, bool create, std::string& error) const {
@@ -212,6 +219,7 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 
 bool DataFiles::WriteBeside(const std::string& path, const std::function<bool(int fd)>& fill, bool replace,
                             bool sync, std::string& error) const {
+    const DiskWatch::Writing writing(Watch(), path);
     std::string name;
     ClosingFd folder{OpenFolderOf(path, name, false, error)};
     if (folder.fd < 0) return false;
@@ -305,6 +313,7 @@ bool DataFiles::Remove(const std::string& path) const {
 }
 
 void DataFiles::SyncFolderOf(const std::string& path) const {
+    const DiskWatch::Writing writing(Watch(), path);
     std::string name, error;
     ClosingFd folder{OpenFolderOf(path, name, false, error)};
     if (folder.fd >= 0) ::fsync(folder.fd);

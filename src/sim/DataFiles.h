@@ -13,10 +13,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "sim/DiskWatch.h"
 #include "sim/FolderLock.h"
 
 struct stat;
@@ -40,7 +42,9 @@ public:
     // Takes the folder (made when it is not there) for this broker; false with a message,
     // the folder then not held.
     bool Take(std::string& error);
-    void Release() { lock_.Release(); }
+    void Release();
+    // The watch over the writes to the folder held (DiskWatch.h); null when none is held.
+    DiskWatch* Watch() const { return watch_.get(); }
     // Put back the lock file when it was removed (FolderLock::KeepNamed).
     void KeepNamed() { lock_.KeepNamed(); }
     // Whether the path still names the folder held (FolderLock::StillNamed).
@@ -98,6 +102,7 @@ private:
 
     std::string root_;
     FolderLock lock_;
+    std::unique_ptr<DiskWatch> watch_;
 };
 
 // A file of the data folder opened for reading, refused (with the reason) when it is no

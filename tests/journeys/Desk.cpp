@@ -21,8 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
-#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -44,6 +44,7 @@
 #include "settings/Folders.h"
 #include "sim/Account.h"
 #include "sim/BrokerCore.h"
+#include "sim/DiskWatch.h"
 #include "sim/SimConfig.h"
 
 namespace Journey {
@@ -66,11 +67,19 @@ void CloseInheritedDescriptors(int keep) {
 }
 
 
-// The threads of this process.
+// The threads of this process that a fork must find held, which leaves out the broker's
+// disk watch (DiskWatch.h): that thread touches only its own fields, under its own lock,
+// while no write is late, and no write is under way while the broker's thread is held.
 std::size_t ThreadCount() {
     std::error_code error;
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/task", error),
-                                                  fs::directory_iterator()));
+    std::size_t count = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name != Sim::DiskWatch::kThreadName;
+    }
+    return count;
 }
 
 // The unprivileged user root's trader is.

@@ -5,8 +5,11 @@
 // parent moves): no order sent after the change is acknowledged, the client is told, the
 // log names the path and the broker ends; the folder moved away holds every order that was
 // acknowledged. A journal removed is written back and every acknowledged order is on the
-// path's files; a journal replaced ends the broker, and the file it wrote is kept beside.
-// A copy of the folder made while its broker ran is told at its start.
+// path's files; a journal replaced ends the broker, and the file it wrote is kept beside;
+// so does a journal written over in place. The day's numbers removed are written back. A
+// copy of the folder made while its broker ran is told at its start.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -317,4 +320,87 @@ TEST_F(BrokerTest, ACopyOfTheFolderMadeWhileItsBrokerRanIsToldAtItsStart) {
     EXPECT_EQ(said.find("is a copy of"), std::string::npos) << said;
     EXPECT_EQ(said.find("without a stop"), std::string::npos) << said;
     for (const std::string& f : {whileRunning, afterKill, afterStop}) fs::remove_all(f);
+}
+
+// A journal written over in place, its path still naming the file the broker writes (a
+// copy put over it keeps its inode), ends the broker at its next tick, idle as it is, as a
+// journal replaced does: its clients are told and the log names the file.
+TEST_F(BrokerTest, AJournalWrittenOverInPlaceUnderARunningBrokerEndsIt) {
+    struct Case {
+        const char* name;
+        // Writes over the journal; `older` holds a copy of it taken after the first orders.
+        std::function<void(const std::string& journal, const std::string& older)> writeOver;
+    } cases[] = {
+        {"an older copy of it copied over it",
+         [](const std::string& journal, const std::string& older) {
+             ASSERT_EQ(std::system(("cp '" + older + "' '" + journal + "'").c_str()), 0);
+         }},
+        {"as long as it was, its last byte changed",
+         [](const std::string& journal, const std::string&) {
+             const int fd = ::open(journal.c_str(), O_RDWR);
+             ASSERT_GE(fd, 0);
+             const off_t last = ::lseek(fd, -1, SEEK_END);
+             char byte = 0;
+             EXPECT_EQ(::pread(fd, &byte, 1, last), 1);
+             byte = static_cast<char>(~byte);
+             EXPECT_EQ(::pwrite(fd, &byte, 1, last), 1);
+             ::close(fd);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DataFolder folder;
+        const std::string path = folder.Path(), journal = JournalIn(path), older = path + "/older";
+        const VxTest::PortHold trade, md;
+        Program broker(Arguments(path, trade.Port(), md.Port()));
+        OrderSender orders(trade.Port());
+        ASSERT_TRUE(orders.SendAcknowledged(40)) << broker.Said();
+        fs::copy_file(journal, older);
+        ASSERT_TRUE(orders.SendAcknowledged(40)) << broker.Said();
+        struct stat before {}, after {};
+        ASSERT_EQ(::stat(journal.c_str(), &before), 0);
+        k.writeOver(journal, older);
+        ASSERT_EQ(::stat(journal.c_str(), &after), 0);
+        ASSERT_EQ(before.st_ino, after.st_ino) << "the journal was not written over in place";
+
+        EndedBeforeAcknowledging(broker, orders, {});
+        EXPECT_NE(broker.Said().find(journal + " was written over while the broker ran"), std::string::npos)
+            << broker.Said();
+    }
+}
+
+// The broker's own files of the day removed under it are written back at its tick, idle
+// as it is, and logged: a kill after that loses nothing at the next start, which would
+// otherwise refuse the day for want of them.
+TEST_F(BrokerTest, ANumbersFileRemovedUnderARunningBrokerIsWrittenBack) {
+    struct Case {
+        const char* name;
+        const char* file;  // the folder's path followed by this
+    } cases[] = {
+        {"the day's numbers", "/9999/20240102.numbers"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DataFolder folder;
+        const std::string path = folder.Path(), file = path + k.file;
+        const VxTest::PortHold trade, md;
+        auto broker = std::make_unique<Program>(Arguments(path, trade.Port(), md.Port()));
+        OrderSender orders(trade.Port());
+        ASSERT_TRUE(orders.SendAcknowledged(40)) << broker->Said();
+        ASSERT_TRUE(fs::remove(file)) << file;
+        const std::string said = file + " was removed while the broker ran: it is written back";
+        // The tick comes every half second; a loaded machine may hold it back for seconds.
+        for (int i = 0; i < 300 && broker->Said().find(said) == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_NE(broker->Said().find(said), std::string::npos) << broker->Said();
+        EXPECT_TRUE(fs::exists(file));
+        ASSERT_TRUE(orders.SendAcknowledged(40)) << broker->Said();
+        const std::set<std::string> acknowledged = Acknowledged(*orders.c);
+        EXPECT_GE(acknowledged.size(), 80u);
+        broker->Kill();
+        broker.reset();
+        orders.c.reset();
+        std::string restart;
+        AllKept(acknowledged, ServedFrom(path, trade.Port(), md.Port(), &restart), "the next start: " + restart);
+    }
 }

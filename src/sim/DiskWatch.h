@@ -1,0 +1,60 @@
+// Tells of a disk that stops answering. The broker's writes to its data folder are marked
+// while they are under way; a thread of its own ("vxdiskwatch") logs a write still
+// outstanding after kLate, naming the file and the device the folder lies on, and the
+// write's return is logged too. A frozen or failing disk otherwise stops the whole broker
+// (its one thread waits in the write) without a word of why.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace Sim {
+
+class DiskWatch {
+public:
+    static constexpr std::chrono::seconds kLate{5};
+    // The name the watch thread carries (left out of the threads a test counts at a fork).
+    static constexpr const char* kThreadName = "vxdiskwatch";
+
+    // Watches the writes to the folder open as `folder` (its device is named in the log).
+    explicit DiskWatch(int folder);
+    ~DiskWatch();
+    DiskWatch(const DiskWatch&) = delete;
+    DiskWatch& operator=(const DiskWatch&) = delete;
+
+    // Marks a write to `path` as under way while it lives: none with a null watch, nor
+    // within another write's mark (that one stands for both). `path` outlives it.
+    class Writing {
+    public:
+        Writing(DiskWatch* watch, const std::string& path);
+        ~Writing();
+        Writing(const Writing&) = delete;
+        Writing& operator=(const Writing&) = delete;
+
+    private:
+        DiskWatch* watch_;
+        const std::string& path_;
+    };
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool Begin(const std::string& path);
+    void End(const std::string& path);
+    void Run();
+
+    const std::string device_;  // "/dev/loop3 (7:3)"
+    // The write under way and whether it was logged late; what the thread touches,
+    // under this lock only.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    const std::string* path_ = nullptr;
+    Clock::time_point since_{};
+    bool told_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+}  // namespace Sim
