@@ -3,9 +3,11 @@
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -110,18 +112,24 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string* erro
     if (fd < 0) return Fail(error, "无法打开 " + path, errno);
     std::string out;
     char buf[65536];
+    std::size_t used = 0;
+    // What the file held leaves the stack with the call (it may hold passwords).
+    const auto wipe = [&] { ::explicit_bzero(buf, used); };
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
             int err = errno;
             ::close(fd);
+            wipe();
             return Fail(error, "无法读取 " + path, err);
         }
         if (n == 0) break;
+        used = std::max(used, static_cast<std::size_t>(n));
         out.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
+    wipe();
     data.swap(out);
     return true;
 }

@@ -24,7 +24,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
 // and a later WriteFileAtomic makes it again. False (with `error`) when it cannot.
 bool RemoveFile(const std::string& path, std::string* error = nullptr);
 
-// Reads a whole file; false (and `error`) when it cannot be opened or read.
+// Reads a whole file; false (and `error`) when it cannot be opened or read. What it read
+// is left only in `data` (a file may hold passwords).
 bool ReadWholeFile(const std::string& path, std::string& data, std::string* error = nullptr);
 
 // The file a write of `path` replaces: `path` itself, or the end of the chain of symbolic

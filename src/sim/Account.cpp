@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "sim/ConfiguredPasswords.h"
 #include "sim/ExchangeRules.h"
 #include "sim/FieldText.h"
 #include "tradeapi/TradeApiCodes.h"
@@ -62,8 +63,8 @@ int Multiple(const Universe& u, const std::string& id) {
 }  // namespace
 
 Account::Account(const InvestorConfig& config, const std::string& brokerId)
-    : password(Secret::Configured(config.password)),
-      fundPassword(Secret::Configured(config.fundPassword)),
+    : password(ConfiguredPassword(config, config.password)),
+      fundPassword(ConfiguredPassword(config, config.fundPassword)),
       config_(config), brokerId_(brokerId) {
     for (const BankAccountConfig& b : config.bankAccounts) bankBalances[b.account] = b.balance;
 }

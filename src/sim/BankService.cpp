@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "sim/BrokerCore.h"
+#include "sim/ConfiguredPasswords.h"
 #include "sim/FieldText.h"
 #include "sim/Replies.h"
 
@@ -51,7 +52,8 @@ PasswordCheck PasswordsOf(const Account& account, const BankAccountConfig& bank,
     check.what = what;
     check.pairs.push_back({&account.fundPassword, {}, GivenPassword(fund), "fund password"});
     if ((bankAsks && !bank.password.empty()) || bankPassword[0] != 0)
-        check.pairs.push_back({nullptr, Secret::Configured(bank.password), GivenPassword(bankPassword), "bank password"});
+        check.pairs.push_back(
+            {nullptr, ConfiguredPassword(account.Config(), bank.password), GivenPassword(bankPassword), "bank password"});
     return check;
 }
 

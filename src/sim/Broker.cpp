@@ -59,7 +59,11 @@ struct Broker::Impl {
                     core.Logins(), options.core.passwordCost),
           tradeProtocol(core, passwords, options.maxQueriesInFlight, options.heartbeatSeconds,
                         SessionsPerInvestor(options)),
-          mdProtocol(core, passwords, options.heartbeatSeconds, SessionsPerInvestor(options)) {}
+          mdProtocol(core, passwords, options.heartbeatSeconds, SessionsPerInvestor(options)) {
+        // The market-data front logs in with the trading password too.
+        tradeProtocol.SetPasswordChangeListener(
+            [this](const Account& account, const std::string& why) { mdProtocol.EndSessionsOf(account, why); });
+    }
 
     // One investor never takes more than half of a front's connections.
     static std::size_t SessionsPerInvestor(const BrokerOptions& o) {

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/TextCodec.h"
+#include "sim/ConfiguredPasswords.h"
 #include "sim/DayReader.h"
 #include "sim/FieldText.h"
 #include "sim/RollMark.h"
@@ -656,7 +657,8 @@ void BrokerCore::CheckLogin(const CThostFtdcReqUserLoginField& request, Password
     const std::string& otp = account->Config().oneTimePassword;
     if (oneTimePassword && !otp.empty())
         check.pairs.push_back(
-            {nullptr, Secret::Configured(otp), GivenPassword(request.OneTimePassword), "one-time password"});
+            {nullptr, ConfiguredPassword(account->Config(), otp), GivenPassword(request.OneTimePassword),
+             "one-time password"});
     check.what = "a login";
     check.who = who;
     passwords.Check(std::move(check), [account, then = std::move(then)](PasswordOutcome& outcome) {

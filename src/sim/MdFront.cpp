@@ -42,6 +42,14 @@ void MdFront::Reset() {
     for (auto& kv : sessions_) kv.second.subscribed.clear();
 }
 
+void MdFront::EndSessionsOf(const Account& account, const std::string& why) {
+    for (auto& [id, s] : sessions_) {
+        if (s.account != &account || s.peer->Closed()) continue;
+        Unwatch(*s.peer, s);
+        s.peer->Close(why);
+    }
+}
+
 void MdFront::OnFrame(Peer& peer, const DecodedFrame& f) {
     auto it = sessions_.find(peer.Id());
     if (it == sessions_.end()) return;

@@ -32,6 +32,8 @@ public:
     void Publish(int instrument);
     // A new universe (new trading day): every subscription is gone.
     void Reset();
+    // Closes every session logged in as the investor (`why` for the log).
+    void EndSessionsOf(const Account& account, const std::string& why);
 
 private:
     struct Session {

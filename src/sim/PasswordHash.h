@@ -1,6 +1,7 @@
 // Passwords as the broker keeps them: salted, slow hashes (yescrypt, through the system's
 // libcrypt), so that a copy of the data folder does not give the passwords away. A
-// password from the configuration file is kept as that file keeps it until it is changed.
+// password from the configuration file is kept as the configuration gives it (the program
+// gives hashes: ConfiguredPasswords.h) until it is changed.
 #pragma once
 
 #include <string>

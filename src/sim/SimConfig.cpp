@@ -1,11 +1,14 @@
 // The XML form of the broker configuration and the built-in default.
 #include "sim/SimConfig.h"
 
+#include <string.h>
+
 #include <set>
 
 #include <tinyxml.h>
 
 #include "platform/AtomicFile.h"
+#include "platform/MaskedSecret.h"
 
 namespace Sim {
 namespace {
@@ -13,6 +16,30 @@ namespace {
 std::string Attr(const TiXmlElement* e, const char* name, const std::string& fallback = "") {
     const char* v = e->Attribute(name);
     return v ? v : fallback;
+}
+
+// A password attribute, copied once into its place: no copy of it is left elsewhere (it
+// is hashed in place later: ConfiguredPasswords.h).
+void PasswordAttr(const TiXmlElement* e, const char* name, std::string& out) {
+    if (const char* v = e->Attribute(name)) out.assign(v);
+}
+
+// Overwrites the attribute values of the document before it goes: the passwords are
+// among them.
+void WipeAttributes(TiXmlNode* node) {
+    for (TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
+        if (TiXmlElement* e = child->ToElement())
+            for (TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next())
+                Platform::WipeBytes(const_cast<char*>(a->Value()), ::strlen(a->Value()));
+        WipeAttributes(child);
+    }
+}
+
+// How many `name` elements `parent` holds.
+std::size_t CountOf(const TiXmlElement* parent, const char* name) {
+    std::size_t n = 0;
+    for (const TiXmlElement* e = parent->FirstChildElement(name); e; e = e->NextSiblingElement(name)) ++n;
+    return n;
 }
 
 bool NumberAttr(const TiXmlElement* e, const char* name, double& out, std::string& error) {
@@ -80,6 +107,10 @@ std::string FolderNameProblem(const std::string& id) {
 
 bool ParseConfig(const std::string& xml, SimConfig& config, std::string& error) {
     TiXmlDocument doc;
+    struct Wipe {
+        TiXmlDocument& doc;
+        ~Wipe() { WipeAttributes(&doc); }
+    } wipe{doc};
     doc.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error()) {
         error = std::string("not valid XML: ") + doc.ErrorDesc() + " (line " + std::to_string(doc.ErrorRow()) + ")";
@@ -113,13 +144,19 @@ bool ParseConfig(const std::string& xml, SimConfig& config, std::string& error) 
         c.banks.push_back({Attr(e, "ID"), Attr(e, "BranchID", "0000"), Attr(e, "Name")});
     if (c.banks.empty()) c.banks = DefaultBanks();
     std::set<std::string> ids;
+    // Each investor and bank account is made in its place: moving one on would leave a
+    // copy of its passwords behind.
+    c.investors.reserve(CountOf(root, "Investor"));
     for (const TiXmlElement* e = root->FirstChildElement("Investor"); e; e = e->NextSiblingElement("Investor")) {
-        InvestorConfig inv;
+        InvestorConfig& inv = c.investors.emplace_back();
         inv.id = Attr(e, "ID");
         inv.name = Attr(e, "Name", inv.id);
-        inv.password = Attr(e, "Password");
-        inv.fundPassword = Attr(e, "FundPassword", inv.password);
-        inv.oneTimePassword = Attr(e, "OneTimePassword");
+        PasswordAttr(e, "Password", inv.password);
+        if (e->Attribute("FundPassword"))
+            PasswordAttr(e, "FundPassword", inv.fundPassword);
+        else
+            inv.fundPassword = inv.password;
+        PasswordAttr(e, "OneTimePassword", inv.oneTimePassword);
         inv.identifiedCardNo = Attr(e, "IdentifiedCardNo");
         if (!NumberAttr(e, "InitialDeposit", inv.initialDeposit, error)) return false;
         if (inv.id.empty() || inv.id.size() > 12 || !ids.insert(inv.id).second) {
@@ -131,12 +168,13 @@ bool ParseConfig(const std::string& xml, SimConfig& config, std::string& error) 
                     " (the broker keeps its files in <data>/<BrokerID>/<investor id>/)";
             return false;
         }
+        inv.bankAccounts.reserve(CountOf(e, "BankAccount"));
         for (const TiXmlElement* b = e->FirstChildElement("BankAccount"); b; b = b->NextSiblingElement("BankAccount")) {
-            BankAccountConfig acc;
+            BankAccountConfig& acc = inv.bankAccounts.emplace_back();
             acc.bankId = Attr(b, "BankID");
             acc.branchId = Attr(b, "BranchID", "0000");
             acc.account = Attr(b, "Account");
-            acc.password = Attr(b, "Password");
+            PasswordAttr(b, "Password", acc.password);
             if (!NumberAttr(b, "Balance", acc.balance, error)) return false;
             bool known = false;
             for (const ContractBankConfig& bank : c.banks) known = known || bank.id == acc.bankId;
@@ -144,9 +182,7 @@ bool ParseConfig(const std::string& xml, SimConfig& config, std::string& error) 
                 error = "bank account of investor " + inv.id + " names no contract bank or no account";
                 return false;
             }
-            inv.bankAccounts.push_back(acc);
         }
-        c.investors.push_back(inv);
     }
     if (c.investors.empty()) {
         error = "no <Investor> configured";
@@ -166,7 +202,9 @@ bool LoadConfig(const std::string& path, SimConfig& config, std::string& error) 
         error = "cannot read " + path + ": " + error;
         return false;
     }
-    if (!ParseConfig(text, config, error)) {
+    const bool parsed = ParseConfig(text, config, error);
+    Platform::WipeString(text);  // the passwords in clear
+    if (!parsed) {
         error = path + ": " + error;
         return false;
     }

@@ -25,6 +25,9 @@ struct InvestorConfig {
     std::string identifiedCardNo;
     double initialDeposit = 1000000;
     std::vector<BankAccountConfig> bankAccounts;
+    // The passwords above and those of the bank accounts are hashes, not the file's text
+    // (ConfiguredPasswords.h).
+    bool passwordsHashed = false;
 };
 
 struct ContractBankConfig {

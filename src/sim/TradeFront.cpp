@@ -400,9 +400,14 @@ void TradeFront::ChangePassword(Peer& peer, Session& s, const DecodedFrame& f, c
     check.pairs.push_back({&(a.*change.which), {}, GivenPassword(req.OldPassword), change.name});
     check.fresh = GivenPassword(req.NewPassword);
     check.alongside = change.which == &Account::password ? &a.fundPassword : &a.password;
+    // The sessions a trading password opened end when it is replaced, not when it is
+    // given again: those sessions were opened with the password that stays.
+    const bool endsSessions = change.which == &Account::password &&
+                              std::strncmp(req.OldPassword, req.NewPassword, sizeof req.NewPassword) != 0;
     WipePasswords(req);
     Account* owner = &a;
-    CheckPasswords(peer, s, std::move(check), [this, owner, answer, requestId, change](Peer* p, PasswordOutcome& outcome) {
+    CheckPasswords(peer, s, std::move(check),
+                   [this, owner, answer, requestId, change, endsSessions](Peer* p, PasswordOutcome& outcome) {
         if (!p) return;
         const ErrorCode* error = nullptr;
         if (outcome.result == PasswordOutcome::Result::Paused) {
@@ -419,7 +424,24 @@ void TradeFront::ChangePassword(Peer& peer, Session& s, const DecodedFrame& f, c
         if (error) return ReplyError(*p, change.answer, requestId, *error, &answer);
         CThostFtdcRspInfoField ok = RspInfo(Error::None);
         Reply(*p, change.answer, requestId, &answer, &ok);
+        if (endsSessions) EndSessionsOfTheOldPassword(*p, *owner);
     });
+}
+
+void TradeFront::EndSessionsOfTheOldPassword(const Peer& changer, const Account& account) {
+    const std::string why = "the trading password of " + account.Id() + " was changed by " + changer.Describe() +
+                            ": the sessions the old one opened are ended";
+    const std::string notice = NoticeFrames(
+        account.Id(), "本账户的交易密码已修改，此前用原密码登录的本会话已被柜台结束，请用新密码重新登录。");
+    std::size_t ended = 0;
+    for (auto& [id, s] : sessions_) {
+        if (s.account != &account || id == changer.Id() || s.peer->Closed()) continue;
+        s.peer->CloseAfter(notice, why);
+        ++ended;
+    }
+    Log("trading front: " + changer.Describe() + ": the trading password of " + account.Id() + " changed: " +
+        std::to_string(ended) + " other trading session(s) ended");
+    if (passwordChanged_) passwordChanged_(account, why);
 }
 
 void TradeFront::UpdatePassword(Peer& peer, Session& s, const DecodedFrame& f) {

@@ -44,6 +44,11 @@ public:
     void Farewell(const std::string& utf8Text);
     // The seam asked whether to serve each request (null: none; FrontSeam.h).
     void SetSeam(IFrontSeam* seam) { seam_ = seam; }
+    // Told of an investor's changed trading password once the front has ended the
+    // investor's other trading sessions (the market-data front ends its own; `why` for the log).
+    void SetPasswordChangeListener(std::function<void(const Account&, const std::string& why)> listener) {
+        passwordChanged_ = std::move(listener);
+    }
 
 private:
     struct Session {
@@ -94,6 +99,9 @@ private:
     void ChangePassword(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f,
                         const PasswordChange<Field>& change);
     void UpdatePassword(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
+    // The trading password changed through `changer`: every other session of the investor,
+    // on both fronts, was opened with the old one and is ended.
+    void EndSessionsOfTheOldPassword(const Peer& changer, const Account& account);
     void UpdateFundPassword(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
     void ConfirmSettlement(Peer& peer, Session& s, const TradeApi::Wire::DecodedFrame& f);
 
@@ -107,6 +115,7 @@ private:
     int noticeSequence_ = 1000;
     std::unordered_map<std::uint64_t, Session> sessions_;
     IFrontSeam* seam_ = nullptr;
+    std::function<void(const Account&, const std::string&)> passwordChanged_;
 };
 
 }  // namespace Sim

@@ -15,8 +15,10 @@
 
 #include "calendar/TradingCalendar.h"
 #include "platform/BrokenPipe.h"
+#include "platform/MaskedSecret.h"
 #include "sim/Broker.h"
 #include "sim/ChinaTime.h"
+#include "sim/ConfiguredPasswords.h"
 #include "settings/TradingCalendarFiles.h"
 #include "sim/SimLog.h"
 #include "sim/Universe.h"
@@ -31,7 +33,8 @@ address, with simulated quotes for the four Chinese futures exchanges.
 Options:
   --config FILE           investors, accounts, banks and notices (XML). Default:
                           sim/simbroker.xml beside the program, else one built-in
-                          demo account (broker 9999, investor 000001, password 123456)
+                          demo account (broker 9999, investor 000001, password 123456).
+                          Its passwords are kept in memory only as hashes once read
   --data DIR              folder that keeps every account's days, statements and
                           passwords across restarts (default: nothing is kept); the
                           broker ends (exit status 3) when DIR no longer names the
@@ -244,6 +247,10 @@ int main(int argc, char** argv) {
         if (::access(beside.c_str(), R_OK) == 0) configFile = beside;
     }
     if (!configFile.empty() && !Sim::LoadConfig(configFile, options.config, error)) return Fail(error);
+    // The passwords read are kept only as hashes, and what the calls that read them left on
+    // the stack goes.
+    if (!Sim::HashConfiguredPasswords(options.config, error)) return Fail(error);
+    Platform::ScrubStack();
     Sim::Log(configFile.empty() ? "built-in configuration" : "configuration " + configFile);
     if (!LoadCalendar(calendarFile, options.core.calendar, error)) return Fail(error);
 

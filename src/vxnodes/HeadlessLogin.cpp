@@ -45,8 +45,12 @@ const char* kUsage = R"(用法: vxlogin [选项]
                           （默认：演示账户的密码；设置了环境变量 VX_PASSWORD 时用它）
   --password 密码         交易密码；命令行参数本机的每个用户都看得到（ps），
                           请改用 --password-file
-  --one-time-password 密码
-                          动态口令
+  --one-time-password-file 文件
+                          从文件的第一行读动态口令（文件为 - 时读标准输入；密码
+                          和口令都从标准输入读时，按选项的先后各读一行）
+                          （默认：设置了环境变量 VX_ONE_TIME_PASSWORD 时用它）
+  --one-time-password 口令
+                          动态口令；同 --password，请改用 --one-time-password-file
   --sim                   在本进程中以空闲端口启动模拟柜台并登录（此时不用所给的前置）
   --confirm-settlement    显示结算单时确认
   --timeout 秒数          超过这段时间就放弃（默认 60）
@@ -86,35 +90,86 @@ bool ReadPasswordFile(const std::string& path, std::string& password) {
     return read;
 }
 
-// A password given on the command line (argv[at]) leaves it: the program runs itself
-// again with the password in a pipe it reads as a password file ("--password-file
+// Options that take no value; every other option takes the argument after it.
+bool TakesNoValue(const std::string& arg) {
+    return arg == "--help" || arg == "-h" || arg == "--sim" || arg == "--confirm-settlement";
+}
+
+// The options whose value is a secret, and the option that reads it from a file instead.
+struct SecretOption {
+    const char* given;
+    const char* file;
+};
+constexpr SecretOption kSecretOptions[] = {{"--password", "--password-file"},
+                                           {"--one-time-password", "--one-time-password-file"}};
+
+// Secrets given on the command line leave it: the program runs itself again once, each
+// secret in a pipe of its own that it reads as a password file ("--password-file
 // /dev/fd/N" in the place of "--password PASSWORD"), so that what ps shows of the command
-// line holds neither the password nor a blank of its length. Returns only when that
-// cannot be done (the password is then blanked where it stood, its length still shown).
-void RunAgainWithoutThePassword(int argc, char** argv, int at, const std::string& password) {
-    int pipeEnds[2];
-    if (password.size() >= PIPE_BUF || ::pipe(pipeEnds) != 0) return;
-    std::string line = password + "\n";
-    const bool written = ::write(pipeEnds[1], line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    Platform::WipeString(line);
-    ::close(pipeEnds[1]);
-    if (written) {
-        const std::string file = "/dev/fd/" + std::to_string(pipeEnds[0]);
-        std::vector<char*> args(argv, argv + at - 1);
-        args.push_back(const_cast<char*>("--password-file"));
-        args.push_back(const_cast<char*>(file.c_str()));
-        args.insert(args.end(), argv + at + 1, argv + argc);
-        args.push_back(nullptr);
-        ::explicit_bzero(argv[at], std::strlen(argv[at]));
-        ::execv("/proc/self/exe", args.data());
+// line holds neither a secret nor a blank of its length. Returns when there is none, or
+// when that cannot be done (each secret is then blanked where it stood once it is read,
+// its length still shown).
+void RunAgainWithoutTheSecrets(int argc, char** argv) {
+    std::vector<std::string> args = {argv[0]};
+    std::vector<int> readEnds;
+    bool moved = false, failed = false, refused = false;
+    for (int i = 1; i < argc && !failed && !refused; ++i) {
+        args.emplace_back(argv[i]);
+        if (TakesNoValue(argv[i]) || i + 1 >= argc) continue;
+        const char* value = argv[++i];
+        const SecretOption* secret = nullptr;
+        for (const SecretOption& option : kSecretOptions)
+            if (args.back() == option.given) secret = &option;
+        if (!secret) {
+            args.emplace_back(value);
+            continue;
+        }
+        // One with a line end is refused when the options are read.
+        refused = std::strpbrk(value, "\r\n") != nullptr;
+        int pipeEnds[2];
+        if (refused) break;
+        if (std::strlen(value) >= PIPE_BUF || ::pipe(pipeEnds) != 0) {
+            failed = true;
+            break;
+        }
+        std::string line = std::string(value) + "\n";
+        failed = ::write(pipeEnds[1], line.data(), line.size()) != static_cast<ssize_t>(line.size());
+        Platform::WipeString(line);
+        ::close(pipeEnds[1]);
+        readEnds.push_back(pipeEnds[0]);
+        args.back() = secret->file;
+        args.push_back("/dev/fd/" + std::to_string(pipeEnds[0]));
+        moved = true;
     }
-    ::close(pipeEnds[0]);
-    std::fprintf(stderr, "vxlogin: 无法不带密码重新运行本程序，命令行中的密码已抹去，但 ps 仍能看出它的长度\n");
+    if (moved && !failed && !refused) {
+        std::vector<char*> pointers;
+        for (std::string& arg : args) pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+        ::execv("/proc/self/exe", pointers.data());
+    }
+    for (int fd : readEnds) ::close(fd);
+    if (failed || (moved && !refused))
+        std::fprintf(stderr, "vxlogin: 无法不带密码重新运行本程序，命令行中的密码已抹去，但 ps 仍能看出它的长度\n");
+}
+
+// A secret given on the command line: kept, and blanked where it stood.
+int TakeSecret(char* arg, std::string& secret) {
+    std::string value = arg;
+    ::explicit_bzero(arg, std::strlen(arg));
+    if (value.find_first_of("\r\n") != std::string::npos) {
+        Platform::WipeString(value);
+        return Fail("密码中不能有换行符");
+    }
+    Platform::WipeString(secret);
+    secret.swap(value);
+    return 0;
 }
 
 // 0 to go on, else the exit status.
 int ReadOptions(int argc, char** argv, Options& options) {
+    RunAgainWithoutTheSecrets(argc, argv);
     if (const char* password = std::getenv("VX_PASSWORD")) options.password = password;
+    if (const char* code = std::getenv("VX_ONE_TIME_PASSWORD")) options.oneTimePassword = code;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -130,6 +185,11 @@ int ReadOptions(int argc, char** argv, Options& options) {
             continue;
         }
         if (i + 1 >= argc) return Fail("未知选项或缺少取值: " + arg + "（见 --help）");
+        if (arg == "--password" || arg == "--one-time-password") {
+            if (const int status = TakeSecret(argv[++i], arg == "--password" ? options.password : options.oneTimePassword))
+                return status;
+            continue;
+        }
         std::string value = argv[++i];
         if (arg == "--front")
             options.tradeFronts.push_back(value);
@@ -139,16 +199,10 @@ int ReadOptions(int argc, char** argv, Options& options) {
             options.broker = value;
         else if (arg == "--user")
             options.user = value;
-        else if (arg == "--password") {
-            if (value.find_first_of("\r\n") != std::string::npos) return Fail("密码中不能有换行符");
-            options.password.swap(value);
-            // What other users' ps shows of the command line from here on.
-            RunAgainWithoutThePassword(argc, argv, i, options.password);
-            ::explicit_bzero(argv[i], std::strlen(argv[i]));
-        } else if (arg == "--password-file") {
+        else if (arg == "--password-file") {
             if (!ReadPasswordFile(value, options.password)) return Fail("无法读取密码文件 " + value);
-        } else if (arg == "--one-time-password") {
-            options.oneTimePassword = value;
+        } else if (arg == "--one-time-password-file") {
+            if (!ReadPasswordFile(value, options.oneTimePassword)) return Fail("无法读取动态口令文件 " + value);
         } else if (arg == "--timeout") {
             char* end = nullptr;
             const long seconds = std::strtol(value.c_str(), &end, 10);
@@ -250,6 +304,7 @@ int Run(Options options) {
                                          CVxTypeUserID(options.user), CVxTypePassword(options.password),
                                          CVxTypePassword(options.oneTimePassword));
     Platform::WipeString(options.password);
+    Platform::WipeString(options.oneTimePassword);
     CVxNode* instance = factory->CreateAndCall("LOGIN_Process", "Login", CVxParam(login), CTopic(), "", nullptr);
     if (!instance) return Fail("节点图中没有 \"LOGIN_Process\"");
     const long id = instance->GetId();

@@ -1,5 +1,6 @@
 // Bank-futures transfers (both ways, the bank balance, the transfer list and each kind
-// of refusal) and password changes, kept across a restart of the broker.
+// of refusal) and password changes, kept across a restart of the broker; the sessions a
+// changed password ends.
 #include "RawClient.h"
 #include "TradingHelpers.h"
 #include "platform/AtomicFile.h"
@@ -11,30 +12,6 @@ using namespace TradeApi;
 namespace {
 
 constexpr double kEps = 1e-6;
-
-Event UpdatePassword(TraderClient& c, const std::string& oldPassword, const std::string& newPassword) {
-    auto a = c.Ask("OnRspUserPasswordUpdate", [&](int id) {
-        CThostFtdcUserPasswordUpdateField f{};
-        Put(f.BrokerID, "9999");
-        Put(f.UserID, "000001");
-        Put(f.OldPassword, oldPassword);
-        Put(f.NewPassword, newPassword);
-        return c.api->ReqUserPasswordUpdate(&f, id);
-    });
-    return a.empty() ? Event{} : a[0];
-}
-
-Event UpdateFundPassword(TraderClient& c, const std::string& oldPassword, const std::string& newPassword) {
-    auto a = c.Ask("OnRspTradingAccountPasswordUpdate", [&](int id) {
-        CThostFtdcTradingAccountPasswordUpdateField f{};
-        Put(f.BrokerID, "9999");
-        Put(f.AccountID, "000001");
-        Put(f.OldPassword, oldPassword);
-        Put(f.NewPassword, newPassword);
-        return c.api->ReqTradingAccountPasswordUpdate(&f, id);
-    });
-    return a.empty() ? Event{} : a[0];
-}
 
 // What the data folder keeps of investor 000001's passwords.
 std::string StoredCredentials(const std::string& folder) {
@@ -167,14 +144,14 @@ TEST_F(DaysTest, TransfersBothWaysTheBankBalanceAndTheRefusals) {
 TEST_F(DaysTest, PasswordChangesAreCheckedAndKept) {
     StartBroker(Day(2, data.Path()));
     auto c = LoggedIn();
-    Event wrong = UpdatePassword(*c, "111111", "abc123");
+    Event wrong = ChangePassword(*c, PasswordKind::Trading, "111111", "abc123");
     EXPECT_EQ(wrong.ErrorId(), 14);
     EXPECT_EQ(wrong.ErrorText(), "CTP:原口令不匹配");
-    EXPECT_EQ(UpdatePassword(*c, "123456", "").ErrorId(), 131);
-    Event ok = UpdatePassword(*c, "123456", "abc123");
+    EXPECT_EQ(ChangePassword(*c, PasswordKind::Trading, "123456", "").ErrorId(), 131);
+    Event ok = ChangePassword(*c, PasswordKind::Trading, "123456", "abc123");
     EXPECT_EQ(ok.ErrorId(), 0);
-    EXPECT_EQ(UpdateFundPassword(*c, "000000", "fund99").ErrorId(), 14);
-    Event fundOk = UpdateFundPassword(*c, "123456", "fund99");
+    EXPECT_EQ(ChangePassword(*c, PasswordKind::Fund, "000000", "fund99").ErrorId(), 14);
+    Event fundOk = ChangePassword(*c, PasswordKind::Fund, "123456", "fund99");
     EXPECT_EQ(fundOk.ErrorId(), 0);
     // The answers name the change, never its passwords.
     const auto& user = ok.As<CThostFtdcUserPasswordUpdateField>();
@@ -203,6 +180,65 @@ TEST_F(DaysTest, PasswordChangesAreCheckedAndKept) {
     EXPECT_EQ(again.Login("000001", "123456").ErrorId(), 3);
     EXPECT_EQ(again.Login("000001", "abc123").ErrorId(), 0);
     EXPECT_EQ(TransferError(again, "fund99"), 0);
+}
+
+// A changed trading password ends the sessions the old one opened: the investor's other
+// trading sessions, told why before they are disconnected, and its market-data sessions,
+// which log in with it too. The session that changed it stays, and so does every session
+// of another investor; a fund password, or the same trading password given again, ends none.
+TEST_F(BrokerTest, AChangedTradingPasswordEndsTheSessionsTheOldOneOpened) {
+    StartBroker();
+    auto changer = LoggedIn();
+    auto other = LoggedIn();
+    TraderClient stranger(broker->TradeFront());
+    ASSERT_TRUE(stranger.WaitConnected());
+    ASSERT_EQ(stranger.Login("000002", "888888", "9999", "246810").ErrorId(), 0);
+    MdClient quotes(broker->MdFront()), strangersQuotes(broker->MdFront());
+    ASSERT_TRUE(quotes.rec.WaitCount("OnFrontConnected", 1));
+    ASSERT_TRUE(strangersQuotes.rec.WaitCount("OnFrontConnected", 1));
+    ASSERT_TRUE(quotes.Login("123456"));
+    ASSERT_TRUE(strangersQuotes.Login("888888", "000002"));
+
+    // Each session still served: its query answered (a trading session) or its
+    // subscription (a market-data session), each a round trip after what came before.
+    const auto served = [](TraderClient& c) { return !c.Ask("OnRspQryInvestor", [&](int id) {
+        CThostFtdcQryInvestorField f{};
+        return c.api->ReqQryInvestor(&f, id);
+    }).empty(); };
+    const auto watching = [](MdClient& c) {
+        const std::size_t before = c.rec.Count("OnRspSubMarketData");
+        return c.Subscribe({"rb2405"}) == 0 && c.rec.WaitCount("OnRspSubMarketData", before + 1);
+    };
+
+    ASSERT_EQ(ChangePassword(*changer, PasswordKind::Fund, "123456", "fund77").ErrorId(), 0);
+    ASSERT_EQ(ChangePassword(*changer, PasswordKind::Trading, "123456", "123456").ErrorId(), 0);
+    EXPECT_TRUE(served(*other)) << "a fund password or the same trading password ended a session";
+    EXPECT_TRUE(watching(quotes)) << "a fund password or the same trading password ended a session";
+
+    ASSERT_EQ(ChangePassword(*changer, PasswordKind::Trading, "123456", "654321").ErrorId(), 0);
+    ASSERT_TRUE(other->rec.WaitCount("OnFrontDisconnected", 1)) << "the other trading session stayed";
+    ASSERT_TRUE(quotes.rec.WaitCount("OnFrontDisconnected", 1)) << "the market-data session stayed";
+    std::string told;
+    for (const Event& e : other->rec.Everything()) {
+        if (e.name == "OnFrontDisconnected") break;
+        if (e.name == "OnRtnTradingNotice") told += e.As<CThostFtdcTradingNoticeInfoField>().FieldContent;
+    }
+    EXPECT_EQ(Platform::GbkToUtf8(told),
+              "本账户的交易密码已修改，此前用原密码登录的本会话已被柜台结束，请用新密码重新登录。");
+
+    EXPECT_TRUE(served(*changer));
+    EXPECT_TRUE(served(stranger));
+    EXPECT_TRUE(watching(strangersQuotes));
+    for (Recorder* r : {&changer->rec, &stranger.rec, &strangersQuotes.rec})
+        EXPECT_EQ(r->Count("OnFrontDisconnected"), 0u);
+
+    // The sessions ended come back with the new password only.
+    ASSERT_TRUE(other->WaitConnected(2));
+    EXPECT_EQ(other->Login("000001", "123456").ErrorId(), 3);
+    EXPECT_EQ(other->Login("000001", "654321").ErrorId(), 0);
+    ASSERT_TRUE(quotes.rec.WaitCount("OnFrontConnected", 2));
+    EXPECT_FALSE(quotes.Login("123456"));
+    EXPECT_TRUE(quotes.Login("654321"));
 }
 
 namespace {
@@ -234,8 +270,8 @@ TEST_F(DaysTest, CredentialsOfAnEarlierVersionAreBoundAtTheFirstStart) {
         TraderClient c(broker->TradeFront());
         ASSERT_TRUE(c.WaitConnected());
         ASSERT_EQ(c.Login("000001", "123456").ErrorId(), 0);
-        ASSERT_EQ(UpdatePassword(c, "123456", "clear1").ErrorId(), 0);
-        ASSERT_EQ(UpdateFundPassword(c, "123456", "clear2").ErrorId(), 0);
+        ASSERT_EQ(ChangePassword(c, PasswordKind::Trading, "123456", "clear1").ErrorId(), 0);
+        ASSERT_EQ(ChangePassword(c, PasswordKind::Fund, "123456", "clear2").ErrorId(), 0);
         unbound = UnboundForm(StoredCredentials(folder.Path()));
         c.Release();
         broker->Stop();
@@ -281,8 +317,8 @@ TEST_F(DaysTest, CredentialsOfAnEarlierVersionAreBoundAtTheFirstStart) {
             EXPECT_EQ(c.Login("000001", "clear1").ErrorId(), 0);
             EXPECT_EQ(TransferError(c, "123456"), 132);
             EXPECT_EQ(TransferError(c, "clear2"), 0);
-            EXPECT_EQ(UpdatePassword(c, "clear1", "next1").ErrorId(), 0);
-            EXPECT_EQ(UpdateFundPassword(c, "clear2", "next2").ErrorId(), 0);
+            EXPECT_EQ(ChangePassword(c, PasswordKind::Trading, "clear1", "next1").ErrorId(), 0);
+            EXPECT_EQ(ChangePassword(c, PasswordKind::Fund, "clear2", "next2").ErrorId(), 0);
         }
         Restart(Day(2, folder.Path()));
         EXPECT_EQ(StoredCredentials(folder.Path()).find("next"), std::string::npos);
@@ -309,7 +345,7 @@ TEST_F(DaysTest, ACredentialsFileOfAnotherInvestorOrFolderIsRefusedAndNamed) {
         TraderClient c(broker->TradeFront());
         EXPECT_TRUE(c.WaitConnected());
         EXPECT_EQ(c.Login("000001", "123456").ErrorId(), 0);
-        EXPECT_EQ(UpdatePassword(c, "123456", password).ErrorId(), 0);
+        EXPECT_EQ(ChangePassword(c, PasswordKind::Trading, "123456", password).ErrorId(), 0);
         c.Release();
         broker->Stop();
         broker.reset();

@@ -3,7 +3,7 @@
 // cannot take refused before any password is checked, wrong passwords paced per investor
 // and logged without the password, no password said back in any answer, the slow checks
 // kept off the thread that serves every other investor, and no password a client gave
-// left in the broker's memory.
+// left in the broker's memory, nor any password of its configuration file.
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -20,6 +20,7 @@
 #include "PortHold.h"
 #include "RawClient.h"
 #include "Sanitizer.h"
+#include "platform/AtomicFile.h"
 #include "sim/PasswordHash.h"
 
 using namespace SimTest;
@@ -508,6 +509,41 @@ TEST(BankRulesProgram, NoPasswordAClientGaveIsLeftInTheBrokersMemory) {
     for (const std::string& given : {loginGuess, std::string(kWrongFund), std::string(kWrongBank), oldGuess,
                                      std::string("never-set-0000"), fresh})
         EXPECT_EQ(CopiesIn(broker.Pid(), given), "") << given << " is left in the broker's memory";
+}
+
+// The passwords of the configuration file (log-in, fund, one-time and bank, short and
+// long) are kept only as hashes once the broker program read them: none is anywhere in
+// its memory, and each still opens what it guards.
+TEST(BankRulesProgram, NoPasswordOfTheConfigurationIsKeptInClear) {
+    if (VxTest::UnderSanitizer())
+        GTEST_SKIP() << "the sanitizers' allocator keeps freed memory aside and reserves terabytes to search";
+    const std::string login = "cfg-login-5521-longer-than-sso", fund = "cfg-fund-8830",
+                      otp = "cfg-otp-1187", bank = "cfg-bank-2264-longer-than-sso";
+    DataFolder data, folder;
+    std::filesystem::create_directories(folder.Path());
+    const std::string config = folder.Path() + "/simbroker.xml";
+    std::string error;
+    ASSERT_TRUE(Platform::WriteFileAtomic(
+        config,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SimBroker BrokerID=\"9999\">\n"
+        "  <Investor ID=\"000001\" Password=\"" + login + "\" FundPassword=\"" + fund + "\" OneTimePassword=\"" + otp +
+            "\">\n    <BankAccount BankID=\"1\" Account=\"6222020200000000001\" Password=\"" + bank +
+            "\" Balance=\"1000000\"/>\n  </Investor>\n</SimBroker>\n",
+        &error, 0600))
+        << error;
+    const VxTest::PortHold trade, md;
+    std::vector<std::string> args = Arguments(data.Path(), trade.Port(), md.Port());
+    args.insert(args.end(), {"--config", config});
+    Program broker(args);
+    TraderClient c("tcp://127.0.0.1:" + std::to_string(trade.Port()));
+    ASSERT_TRUE(c.WaitConnected()) << broker.Said();
+    for (const std::string& secret : {login, fund, otp, bank})
+        EXPECT_EQ(CopiesIn(broker.Pid(), secret), "") << secret << " is kept in the broker's memory";
+
+    EXPECT_EQ(c.Login("000001", login, "9999", "cfg-otp-0000").ErrorId(), 3);
+    ASSERT_EQ(c.Login("000001", login, "9999", otp).ErrorId(), 0) << broker.Said();
+    EXPECT_EQ(Send(c, Kind::Balance, '1', '1', fund, kWrongBank).error, 133);
+    EXPECT_EQ(Send(c, Kind::Balance, '1', '1', fund, bank).error, 0);
 }
 
 }  // namespace BankRules

@@ -1,6 +1,7 @@
 // Orders for the trading tests: filling an input order, sending it, and reading the
 // returns of one order back from a client's recorded events; funds, positions, quotes
-// and statements as the broker answers their queries; transfer requests.
+// and statements as the broker answers their queries; transfer requests and password
+// changes.
 #pragma once
 
 #include <string>
@@ -159,6 +160,36 @@ inline TradeApi::CThostFtdcReqTransferField Transfer(const char* code, double am
     Put(f.CurrencyID, "RMB");
     f.TradeAmount = amount;
     return f;
+}
+
+enum class PasswordKind { Trading, Fund };
+
+// Asks for a change of the investor's trading or fund password; returns the answer's event
+// (one without a name when none came).
+inline Event ChangePassword(TraderClient& c, PasswordKind kind, const std::string& oldPassword,
+                            const std::string& newPassword, const std::string& investor = "000001") {
+    const auto fill = [&](auto& f) {
+        Put(f.BrokerID, "9999");
+        Put(f.OldPassword, oldPassword);
+        Put(f.NewPassword, newPassword);
+    };
+    std::vector<Event> answer;
+    if (kind == PasswordKind::Trading) {
+        answer = c.Ask("OnRspUserPasswordUpdate", [&](int id) {
+            TradeApi::CThostFtdcUserPasswordUpdateField f{};
+            fill(f);
+            Put(f.UserID, investor);
+            return c.api->ReqUserPasswordUpdate(&f, id);
+        });
+    } else {
+        answer = c.Ask("OnRspTradingAccountPasswordUpdate", [&](int id) {
+            TradeApi::CThostFtdcTradingAccountPasswordUpdateField f{};
+            fill(f);
+            Put(f.AccountID, investor);
+            return c.api->ReqTradingAccountPasswordUpdate(&f, id);
+        });
+    }
+    return answer.empty() ? Event{} : answer[0];
 }
 
 // A query of investor 000001's bank balance (bank "1"), with the bank's password when

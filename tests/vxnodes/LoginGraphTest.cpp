@@ -609,9 +609,56 @@ TEST_F(LoginGraph, TheHeadlessLoginReadsItsPasswordFromAFileOrStandardInput) {
     }
 }
 
-// A password given on vxlogin's command line is gone from what every user's ps shows of
-// the command once it runs, and so is its length: no argument is left blank in its place.
-TEST_F(LoginGraph, TheHeadlessLoginHidesAPasswordGivenOnItsCommandLine) {
+// vxlogin reads the one-time password as it reads the password: from the first line of a
+// file, of its standard input for "-" (after the password's line when both come from it),
+// from VX_ONE_TIME_PASSWORD, or from the command line; the one read is the one used.
+TEST_F(LoginGraph, TheHeadlessLoginReadsItsOneTimePasswordAsItReadsThePassword) {
+    Sim::BrokerOptions options = VxTest::MorningBrokerOptions();
+    Sim::InvestorConfig investor;
+    investor.id = "000002";
+    investor.password = investor.fundPassword = "888888";
+    investor.oneTimePassword = "246810";
+    options.config.investors.push_back(investor);
+    broker->Stop();
+    broker = VxTest::StartMorningBroker(options);
+    ASSERT_TRUE(broker);
+    VxTest::TempDir dir;
+    for (const auto& [name, text] : {std::pair{"password", "888888\n"}, std::pair{"right", "246810\n"},
+                                     std::pair{"wrong", "135790\n"}}) {
+        ASSERT_TRUE(Platform::WriteFileAtomic(dir / name, text));
+        ASSERT_EQ(::chmod((dir / name).c_str(), 0600), 0);
+    }
+    const std::string login = std::string(VX_LOGIN_PROGRAM) + " --front " + broker->TradeFront() + " --md-front " +
+                              broker->MdFront() + " --timeout 60 --user 000002";
+    const std::string password = " --password-file " + (dir / "password");
+    // A wrong one-time password is never tried twice in a row: the broker would pause them.
+    struct Case {
+        const char* what;
+        std::string command;
+        int status;
+    } cases[] = {
+        {"the right one in a file", login + password + " --one-time-password-file " + (dir / "right"), 0},
+        {"a wrong one in a file", login + password + " --one-time-password-file " + (dir / "wrong"), 1},
+        {"the right one on standard input", "printf '246810\\n' | " + login + password + " --one-time-password-file -",
+         0},
+        {"none", login + password, 1},
+        {"both on standard input, the password first",
+         "printf '888888\\n246810\\n' | " + login + " --password-file - --one-time-password-file -", 0},
+        {"a wrong one in the environment", "VX_ONE_TIME_PASSWORD=135790 " + login + password, 1},
+        {"the right one in the environment", "VX_ONE_TIME_PASSWORD=246810 " + login + password, 0},
+        {"the right one on the command line", login + password + " --one-time-password 246810", 0},
+        {"a file that is missing", login + password + " --one-time-password-file " + (dir / "none"), 2},
+    };
+    for (const Case& k : cases) {
+        std::string out;
+        EXPECT_EQ(StatusOf(k.command, out), k.status) << k.what << "\n" << out;
+    }
+}
+
+// The secrets given on vxlogin's command line, the password and the one-time password,
+// are gone from what every user's ps shows of the command once it runs, and so are their
+// lengths: no argument is left blank in their place.
+TEST_F(LoginGraph, TheHeadlessLoginHidesTheSecretsGivenOnItsCommandLine) {
     int output[2];
     ASSERT_EQ(::pipe(output), 0);
     const pid_t pid = ::fork();
@@ -620,8 +667,9 @@ TEST_F(LoginGraph, TheHeadlessLoginHidesAPasswordGivenOnItsCommandLine) {
         ::dup2(output[1], 1);
         ::dup2(output[1], 2);
         // A front nobody serves: it goes on trying until its time-out.
-        ::execl(VX_LOGIN_PROGRAM, VX_LOGIN_PROGRAM, "--front", "tcp://127.0.0.1:1", "--md-front", "tcp://127.0.0.1:1",
-                "--password", "ps-must-not-see", "--timeout", "20", static_cast<char*>(nullptr));
+        ::execl(VX_LOGIN_PROGRAM, VX_LOGIN_PROGRAM, "--front", "tcp://127.0.0.1:1", "--one-time-password",
+                "ps-must-not-see-either", "--md-front", "tcp://127.0.0.1:1", "--password", "ps-must-not-see",
+                "--timeout", "20", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(output[1]);
@@ -646,12 +694,14 @@ TEST_F(LoginGraph, TheHeadlessLoginHidesAPasswordGivenOnItsCommandLine) {
         args.push_back(commandLine.substr(at, end - at));
         at = end + 1;
     }
-    ASSERT_EQ(args.size(), 9u) << "what ps shows has another number of arguments: " << commandLine;
-    EXPECT_EQ(std::vector<std::string>(args.begin() + 1, args.begin() + 6),
-              (std::vector<std::string>{"--front", "tcp://127.0.0.1:1", "--md-front", "tcp://127.0.0.1:1",
-                                        "--password-file"}));
-    EXPECT_EQ(args[6].rfind("/dev/fd/", 0), 0u) << args[6];
-    EXPECT_EQ(std::vector<std::string>(args.begin() + 7, args.end()), (std::vector<std::string>{"--timeout", "20"}));
+    ASSERT_EQ(args.size(), 11u) << "what ps shows has another number of arguments: " << commandLine;
+    EXPECT_EQ(std::vector<std::string>(args.begin() + 1, args.begin() + 4),
+              (std::vector<std::string>{"--front", "tcp://127.0.0.1:1", "--one-time-password-file"}));
+    EXPECT_EQ(std::vector<std::string>(args.begin() + 5, args.begin() + 8),
+              (std::vector<std::string>{"--md-front", "tcp://127.0.0.1:1", "--password-file"}));
+    for (const std::size_t pipe : {4u, 8u}) EXPECT_EQ(args[pipe].rfind("/dev/fd/", 0), 0u) << args[pipe];
+    EXPECT_NE(args[4], args[8]) << "each secret has a pipe of its own";
+    EXPECT_EQ(std::vector<std::string>(args.begin() + 9, args.end()), (std::vector<std::string>{"--timeout", "20"}));
 }
 
 // A password file that others may read is read, and warned of on standard error with
