@@ -258,7 +258,8 @@ void BrokerCore::LoadStepMarks() {
         Log(error + ": the trades since the market was kept are counted at the step it was kept at");
     if (!note.empty()) Log(note);
     // A market kept by an earlier version: its steps go on from where it was kept.
-    if (!counted_ || marksRead_.empty() || marksRead_.back().step <= lastStep_) return;
+    if (!counted_) marksRead_.clear();
+    if (marksRead_.empty() || marksRead_.back().step <= lastStep_) return;
     lastStep_ = marksRead_.back().step;
     dayStart_ = Now() - lastStep_ * kStepMs;
 }
