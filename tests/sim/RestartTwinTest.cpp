@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,9 +18,19 @@ using namespace TradeApi;
 
 namespace {
 
-// The market of the default seed reaches the bid 44 steps (22 s) after the day's start
+// The market of the default seed reaches the bid 44 steps (17 s) after the day's start
 // and fills it in three trades: a wait for the program to trade, far beyond that.
 constexpr auto kTradesWait = std::chrono::seconds(180);
+
+// The brokers' arguments. The market is kept every two seconds of the clock: at 1.3 times
+// its speed that is every 5.2 steps, so a kill right after a fill seldom finds the market
+// kept at the fill's step (at speed 1 every fourth step is kept, the bid's first fill's
+// among them, and the kill shows nothing).
+std::vector<std::string> Args(const std::string& data, int tradePort, int mdPort) {
+    std::vector<std::string> args = Arguments(data, tradePort, mdPort);
+    args.insert(args.end(), {"--speed", "1.3"});
+    return args;
+}
 
 using Fill = std::pair<double, int>;  // price, lots
 
@@ -52,8 +63,8 @@ bool WaitFills(TraderClient& c, const std::string& ref, std::size_t count, int l
 TEST(RestartTwinTest, AKilledBrokerServesARestingBidTheTradesOfATwinThatNeverStopped) {
     DataFolder twinData, killedData;
     const VxTest::PortHold twinTrade, twinMd, trade, md;
-    Program twin(Arguments(twinData.Path(), twinTrade.Port(), twinMd.Port()));
-    auto killed = std::make_unique<Program>(Arguments(killedData.Path(), trade.Port(), md.Port()));
+    Program twin(Args(twinData.Path(), twinTrade.Port(), twinMd.Port()));
+    auto killed = std::make_unique<Program>(Args(killedData.Path(), trade.Port(), md.Port()));
     const auto t = LoggedInTo(twinTrade.Port());
     auto k = LoggedInTo(trade.Port());
 
@@ -74,7 +85,7 @@ TEST(RestartTwinTest, AKilledBrokerServesARestingBidTheTradesOfATwinThatNeverSto
         ASSERT_TRUE(WaitFills(*k, ref, fills, bid.volume)) << "the bid did not trade";
         killed->Kill();
         k.reset();
-        killed = std::make_unique<Program>(Arguments(killedData.Path(), trade.Port(), md.Port()));
+        killed = std::make_unique<Program>(Args(killedData.Path(), trade.Port(), md.Port()));
         k = LoggedInTo(trade.Port());  // its private flow from the start: every trade of the bid
     }
     ASSERT_TRUE(WaitFills(*t, twinRef, SIZE_MAX, bid.volume)) << "the twin's bid did not trade whole";
