@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "TradingHelpers.h"
 #include "sim/StepMarks.h"
@@ -90,4 +91,38 @@ TEST_F(StepMarksFileTest, ALineCutShortIsCutFromTheFileAndTheNextMarkStartsALine
     EXPECT_EQ(damaged, 0u) << after;
     ASSERT_FALSE(marks.empty());
     EXPECT_LT(marks.back().step, 99999) << "the market went on from the step of the line cut short";
+}
+
+// The kept market names the trade ids it counts; one kept by an earlier version, which
+// does not, is still read (and says nothing of its trades); damaged ids are no market.
+TEST(StepMarksTest, TheKeptMarketNamesTheTradesItCountsAndAnEarlierOneStillReads) {
+    const Sim::Universe universe = Sim::Universe::Build("20240102");
+    Sim::Market market(universe, 7, "20240102", {}, 0);
+    market.AdvanceAllTo(5, 2500);
+    const Sim::TradeIds ids{{"DCE", 4}, {"SHFE", 17}};
+    const std::string kept = market.SaveState(5, ids);
+    const std::string head = kept.substr(0, kept.find('\n'));
+    const std::string rest = kept.substr(kept.find('\n'));
+    struct Case {
+        const char* what;
+        std::string text;
+        bool read;
+        std::optional<Sim::TradeIds> counted;
+    };
+    const Case cases[] = {
+        {"this version's", kept, true, ids},
+        {"no trades counted", market.SaveState(5, {}), true, Sim::TradeIds{}},
+        {"an earlier version's", head.substr(0, head.rfind('\t')) + rest, true, std::nullopt},
+        {"damaged ids", head.substr(0, head.rfind('\t')) + "\tSHFE=x" + rest, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sim::Market again(universe, 7, "20240102", {}, 0);
+        std::int64_t step = 0;
+        std::optional<Sim::TradeIds> counted = Sim::TradeIds{{"CZCE", 1}};
+        ASSERT_EQ(again.RestoreState(c.text, step, &counted), c.read);
+        if (!c.read) continue;
+        EXPECT_EQ(step, 5);
+        EXPECT_EQ(counted, c.counted);
+    }
 }
