@@ -129,6 +129,7 @@ bool BrokerCore::OpenDay(std::string& error) {
     if (store_.Enabled() && store_.EnsureFolder(MarketFolder())) ReserveRollMark(store_.Files(), RollMarkPath());
     StartMarket(tradingDay_, Now(), PreviousPrices(tradingDay_));
     RestoreMarket();
+    LoadStepMarks();
     for (const char* ex : kExchanges) {
         exchangeStatus_[ex] = InstrumentStatus::Continous;
         statusSince_[ex] = Now();
@@ -164,8 +165,10 @@ bool BrokerCore::OpenDay(std::string& error) {
             return false;
         }
         numbers_.Note(read.counters);
-        RestoreResting(*read.account);
     }
+    // The market first comes to where the trades left it; the orders rest in it then.
+    CountTradesSinceTheMarketWasKept(today);
+    for (DayRead& read : today) RestoreResting(*read.account);
     for (std::size_t i = 0; i < accounts_.size(); ++i)
         if (last[i] != tradingDay_ && !StartAccount(*accounts_[i], last[i], error)) return false;
     if (!TakeKeptNumbers(today, error)) return false;
@@ -187,6 +190,7 @@ void BrokerCore::Close() {
         SaveMarket();
     store_.FlushJournals();
     store_.KeepJournalCounts();
+    marks_.Close();
     // Nothing more is given: the next start goes on from the last numbers given.
     if (!roll_) KeepNumbers(0);
     // A journal removed meanwhile is written back before its file held is let go.
@@ -215,11 +219,19 @@ void BrokerCore::StartMarket(const std::string& day, TimeMs dayStart,
     numbers_.Clear();
     numbersOnDisk_ = false;
     absentFlows_.clear();
+    // A new market counts no trade yet, and no step of it is marked.
+    idsStep_ = markedStep_ = -1;
+    marks_.Close();
+    marksRead_.clear();
+    counted_ = TradeIds{};
+    keptStep_ = 0;
 }
 
 std::string BrokerCore::MarketFolder() const { return options_.dataDir + "/" + config_.brokerId + "/market"; }
 
 std::string BrokerCore::MarketStatePath(const std::string& day) const { return MarketFolder() + "/" + day + ".market"; }
+
+std::string BrokerCore::StepMarksPath(const std::string& day) const { return MarketFolder() + "/" + day + ".steps"; }
 
 std::string BrokerCore::RollMarkPath() const { return MarketFolder() + "/" + kRollMarkName; }
 
@@ -229,14 +241,44 @@ void BrokerCore::RestoreMarket() {
     std::string text, error;
     if (!store_.Files().Exists(path)) return;
     std::int64_t step = 0;
-    if (!store_.Files().Read(path, AccountStore::kMaxFileBytes, text, error) || !market_->RestoreState(text, step)) {
+    if (!store_.Files().Read(path, AccountStore::kMaxFileBytes, text, error) ||
+        !market_->RestoreState(text, step, &counted_)) {
         Log("the market of " + tradingDay_ + " kept in " + path + " cannot be read" + (error.empty() ? "" : ": " + error) +
             "; the quotes start again from the previous settlement prices");
         return;
     }
-    lastStep_ = step;
+    lastStep_ = keptStep_ = step;
     dayStart_ = Now() - step * kStepMs;
     Log("the market of " + tradingDay_ + " goes on from " + path);
+}
+
+void BrokerCore::LoadStepMarks() {
+    if (!store_.Enabled()) return;
+    const std::string path = StepMarksPath(tradingDay_);
+    std::string note, error;
+    if (!StepMarkFile::Load(store_.Files(), path, marksRead_, note, error))
+        Log(error + ": the trades since the market was kept are counted at the step it was kept at");
+    if (!note.empty()) Log(note);
+    // A market kept by an earlier version: its steps go on from where it was kept.
+    if (!counted_) marksRead_.clear();
+    if (marksRead_.empty() || marksRead_.back().step <= lastStep_) return;
+    lastStep_ = marksRead_.back().step;
+    dayStart_ = Now() - lastStep_ * kStepMs;
+}
+
+void BrokerCore::CountTradesSinceTheMarketWasKept(const std::vector<DayRead>& today) {
+    if (!store_.Enabled() || !counted_) return;
+    std::vector<const Account*> accounts;
+    for (const DayRead& read : today) accounts.push_back(read.account);
+    const std::size_t counted =
+        CountTradesSince(*market_, *universe_, accounts, *counted_, marksRead_, keptStep_,
+                         [this](int index, std::int64_t step) { market_->AdvanceTo(index, step, dayStart_ + step * kStepMs); });
+    if (counted > 0 || lastStep_ > keptStep_)
+        Log("the market of " + tradingDay_ + " goes on from step " + std::to_string(lastStep_) + ", the last one that " +
+            "wrote to the journals, with the " + std::to_string(counted) + " trades since step " +
+            std::to_string(keptStep_) + " (where it was last kept) counted at their steps");
+    marksRead_.clear();
+    marksRead_.shrink_to_fit();
 }
 
 void BrokerCore::SaveMarket() {
@@ -250,7 +292,7 @@ void BrokerCore::SaveMarket() {
     if (!store_.SavePrices(config_.brokerId, tradingDay_, market_->SettlementPrices(), AccountStore::Prices::SoFar))
         return;
     std::string error;
-    if (!store_.Files().WriteWhole(MarketStatePath(tradingDay_), market_->SaveState(lastStep_), false, error)) {
+    if (!store_.Files().WriteWhole(MarketStatePath(tradingDay_), market_->SaveState(lastStep_, numbers_.Given(DayNumbers::Trade)), false, error)) {
         Log("cannot keep the market of " + tradingDay_ + ": " + error);
         return;
     }
@@ -836,9 +878,31 @@ bool BrokerCore::Append(Account& account, std::string_view frames, std::optional
     // A number past the ceilings kept reaches no client before they are kept further on.
     const FlowLog& flow = account.Flow();
     if ((numbers_.Ahead() || flow.NextSequence() - 1 > flow.Kept()) && !KeepNumbers(DayNumbers::kBlock)) return false;
+    MarkStep();
     if (!store_.Append(config_.brokerId, account.Id(), account.TradingDay(), frames, at)) return false;
     EndBatchSoon();
     return true;
+}
+
+void BrokerCore::TakeStepIds() {
+    stepIds_ = numbers_.Given(DayNumbers::Trade);
+    idsStep_ = lastStep_;
+}
+
+void BrokerCore::MarkStep() {
+    if (!store_.Enabled() || markedStep_ == lastStep_) return;
+    if (idsStep_ != lastStep_) TakeStepIds();
+    std::string error;
+    if (!marks_.Append(store_.Files(), StepMarksPath(market_->TradingDay()), {lastStep_, stepIds_}, error)) {
+        // The record goes on: a start after a kill then walks again the steps since the
+        // market was kept, as it would without the marks. Said once until a mark is written.
+        if (!markFailed_) Log(error + ": until a step mark is written, a start after a kill may walk again the "
+                              "market steps since the market was last kept");
+        markFailed_ = true;
+        return;
+    }
+    markFailed_ = false;
+    markedStep_ = lastStep_;
 }
 
 void BrokerCore::EndBatchSoon() {
@@ -858,6 +922,8 @@ bool BrokerCore::EndBatch() {
     batchEndScheduled_ = false;
     if (abandoned_) return false;
     if (options_.syncWrites) {
+        std::string error;
+        if (!marks_.Flush(error)) Log(error);
         store_.FlushJournals();
         // The answers wait for this: no record answered is beyond the count.
         store_.KeepJournalCounts();
@@ -904,6 +970,7 @@ bool BrokerCore::StillKept(bool allJournals) {
 void BrokerCore::Abandon() {
     if (abandoned_) return;
     abandoned_ = true;
+    marks_.Close();
     store_.CloseFiles();
     store_.Release();
     FlushLog(true);

@@ -29,6 +29,7 @@
 #include "sim/SimClock.h"
 #include "sim/SimConfig.h"
 #include "sim/SimLog.h"
+#include "sim/StepMarks.h"
 #include "sim/TradingHours.h"
 #include "sim/Universe.h"
 #include "tradeapi/Wire.h"
@@ -222,7 +223,10 @@ public:
     // The counter's own number of a conditional order it holds: "TJBD_" and a number
     // unique per exchange and day.
     std::string NextConditionalId(const std::string& exchange);
-    int NextTradeId(const std::string& exchange) { return numbers_.Next(DayNumbers::Trade, exchange); }
+    int NextTradeId(const std::string& exchange) {
+        if (idsStep_ != lastStep_) TakeStepIds();
+        return numbers_.Next(DayNumbers::Trade, exchange);
+    }
     std::string NextOrderLocalId(const std::string& exchange);
     int NextBrokerOrderSeq() { return numbers_.NextBrokerOrderSeq(); }
     static std::string TraderIdOf(const std::string& exchange);
@@ -258,6 +262,18 @@ private:
     // broker end without stopping): every few seconds while quotes move, and at the end.
     void SaveMarket();
     std::string MarketFolder() const;
+    std::string StepMarksPath(const std::string& day) const;
+    // Reads the day's step marks (StepMarks.h) back: with the market kept (or none kept),
+    // the market goes on from the last step marked.
+    void LoadStepMarks();
+    // Counts the trades of the days read back that the market kept does not count, each at
+    // its step (StepMarks.h).
+    void CountTradesSinceTheMarketWasKept(const std::vector<DayRead>& today);
+    // The trade ids as the current step began (before its first trade id is given).
+    void TakeStepIds();
+    // Marks the current step before its first journal record (a failure is logged once
+    // until a mark is written).
+    void MarkStep();
     std::string MarketStatePath(const std::string& day) const;
     // The body of Open once the folder is held.
     bool OpenDay(std::string& error);
@@ -364,6 +380,16 @@ private:
     std::unique_ptr<TradingEngine> engine_;
     TimeMs dayStart_ = 0;
     std::int64_t lastStep_ = 0;
+    // The step marks (StepMarks.h): the trade ids as step idsStep_ began, the last step
+    // marked, the file, and what a start read back: the marks and the trade ids the kept
+    // market counts (none: a market kept by an earlier version, whose trades are not known).
+    std::int64_t idsStep_ = -1, markedStep_ = -1;
+    TradeIds stepIds_;
+    StepMarkFile marks_;
+    std::vector<StepMark> marksRead_;
+    std::optional<TradeIds> counted_;
+    std::int64_t keptStep_ = 0;
+    bool markFailed_ = false;
     std::chrono::steady_clock::time_point nextMarketSave_{};
     std::chrono::steady_clock::time_point nextCountsSave_{};
     std::vector<std::unique_ptr<Account>> accounts_;

@@ -81,6 +81,12 @@ int DayNumbers::Next(Kind kind, std::string_view exchange) {
     return c.given;
 }
 
+std::map<std::string, int, std::less<>> DayNumbers::Given(Kind kind) const {
+    std::map<std::string, int, std::less<>> given;
+    for (const auto& [exchange, c] : numbers_[kind]) given.emplace(exchange, c.given);
+    return given;
+}
+
 int DayNumbers::NextBrokerOrderSeq() {
     if (++brokerOrderSeq_.given > brokerOrderSeq_.kept) ahead_ = true;
     return brokerOrderSeq_.given;

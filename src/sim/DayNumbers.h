@@ -56,6 +56,8 @@ public:
     // until the ceilings are kept again.
     int Next(Kind kind, std::string_view exchange);
     int NextBrokerOrderSeq();
+    // The last number of the kind given for each exchange that gave one.
+    std::map<std::string, int, std::less<>> Given(Kind kind) const;
     // A number was given past the ceilings kept.
     bool Ahead() const { return ahead_; }
 

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +27,17 @@
 #include "tradeapi/TradeApiStruct.h"
 
 namespace Sim {
+
+// The last trade id of each exchange (by exchange id).
+using TradeIds = std::map<std::string, int, std::less<>>;
+
+// How a trade changes the open interest, by how many of its sides (of clients' orders)
+// open a position and how many close one: it grows by a trade whose sides both open and
+// shrinks by one whose sides both close; the market's own side of a trade with a client
+// does as the client does. In lots per lot traded.
+inline int OpenInterestChange(int opens, int closes) {
+    return opens + closes == 1 ? opens - closes : (opens == 2) - (closes == 2);
+}
 
 struct Quote {
     double preSettlement = 0, preClose = 0, preOpenInterest = 0;
@@ -75,11 +88,13 @@ public:
     const std::string& TradingDay() const { return tradingDay_; }
 
     // The day's market as text (MarketState.cpp): every instrument that moved, with its
-    // book, volume, open interest and the state of its walk, and the broker's market
-    // step. Restoring it into a market of the same day goes on from there; false,
-    // changing nothing, for text that is not the state of this day's market.
-    std::string SaveState(std::int64_t step) const;
-    bool RestoreState(const std::string& text, std::int64_t& step);
+    // book, volume, open interest and the state of its walk, the broker's market step and
+    // the last trade id of each exchange whose trades it counts. Restoring it into a
+    // market of the same day goes on from there; false, changing nothing, for text that
+    // is not the state of this day's market. `counted` is left empty for the text of an
+    // earlier version, which does not say which trades it counts.
+    std::string SaveState(std::int64_t step, const TradeIds& counted) const;
+    bool RestoreState(const std::string& text, std::int64_t& step, std::optional<TradeIds>* counted = nullptr);
     // A quote moved since MarkSaved.
     bool Changed() const { return changed_; }
     void MarkSaved() { changed_ = false; }

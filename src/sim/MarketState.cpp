@@ -43,10 +43,30 @@ bool ToUnsigned(const std::string& text, std::uint64_t& out) {
     return !text.empty() && *end == 0;
 }
 
+// "SHFE=12,DCE=3", or "-" for none.
+std::optional<TradeIds> ParseTradeIds(const std::string& text) {
+    TradeIds ids;
+    if (text == "-") return ids;
+    std::istringstream in(text);
+    std::string cell;
+    while (std::getline(in, cell, ',')) {
+        const std::size_t eq = cell.find('=');
+        std::int64_t id = 0;
+        if (eq == 0 || eq == std::string::npos || !ToInteger(cell.substr(eq + 1), id) || id < 0 || id > INT32_MAX)
+            return std::nullopt;
+        ids[cell.substr(0, eq)] = static_cast<int>(id);
+    }
+    return ids;
+}
+
 }  // namespace
 
-std::string Market::SaveState(std::int64_t step) const {
-    std::string out = std::string(kHeader) + "\t" + tradingDay_ + "\t" + std::to_string(step) + "\n";
+std::string Market::SaveState(std::int64_t step, const TradeIds& counted) const {
+    // The trade ids counted after the step: "SHFE=12,DCE=3" ("-" for none).
+    std::string ids;
+    for (const auto& [exchange, id] : counted) ids += (ids.empty() ? "" : ",") + exchange + "=" + std::to_string(id);
+    std::string out = std::string(kHeader) + "\t" + tradingDay_ + "\t" + std::to_string(step) + "\t" +
+                      (ids.empty() ? "-" : ids) + "\n";
     // Each price exactly (17 digits), as "%.17g" writes it.
     const auto exactly = [&out](double value) {
         out += '\t';
@@ -74,15 +94,17 @@ std::string Market::SaveState(std::int64_t step) const {
     return out;
 }
 
-bool Market::RestoreState(const std::string& text, std::int64_t& step) {
+bool Market::RestoreState(const std::string& text, std::int64_t& step, std::optional<TradeIds>* counted) {
     std::istringstream lines(text);
     std::string line;
     if (!std::getline(lines, line)) return false;
     std::vector<std::string> head = Cells(line);
     std::int64_t savedStep = 0;
-    if (head.size() != 3 || head[0] != kHeader || head[1] != tradingDay_ || !ToInteger(head[2], savedStep) ||
-        savedStep < 0)
+    if ((head.size() != 3 && head.size() != 4) || head[0] != kHeader || head[1] != tradingDay_ ||
+        !ToInteger(head[2], savedStep) || savedStep < 0)
         return false;
+    std::optional<TradeIds> ids;
+    if (head.size() == 4 && !(ids = ParseTradeIds(head[3]))) return false;
     // Read whole before anything changes: a damaged line leaves the market as it was.
     std::vector<std::pair<int, Quote>> quotes;
     std::vector<std::uint64_t> states;
@@ -120,6 +142,7 @@ bool Market::RestoreState(const std::string& text, std::int64_t& step) {
                                              quotes_[static_cast<std::size_t>(in.leg2)].time));
     }
     step = savedStep;
+    if (counted) *counted = std::move(ids);
     changed_ = false;
     return true;
 }

@@ -381,10 +381,7 @@ void TradingEngine::MeetTheMarket(int inst) {
 }
 
 void TradingEngine::CountTrade(int inst, int volume, double price, int opens, int closes) {
-    // Open interest grows by a trade whose sides both open and shrinks by one whose sides
-    // both close; the market's own side of a trade with a client does as the client does.
-    const int change = opens + closes == 1 ? opens - closes : (opens == 2) - (closes == 2);
-    core_.GetMarket().AddTrade(inst, volume, price, change * volume);
+    core_.GetMarket().AddTrade(inst, volume, price, OpenInterestChange(opens, closes) * volume);
 }
 
 void TradingEngine::Fill(Account& account, std::size_t index, int volume, double price, int tradeSequence) {
