@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "datatype/VxConvert.h"
+#include "platform/ui/FocusReturn.h"
 #include "settings/Config.h"
 #include "skin/CoreQueries.h"
 #include "skin/EditInput.h"
@@ -395,7 +396,9 @@ void CControlPriceInput::CEditPrice::TypeChar(char32_t ch, bool soft) {
 // ---- edit field: messages ----------------------------------------------------------------------
 
 LRESULT CControlPriceInput::CEditPrice::OnSetFocus(UINT, WPARAM, LPARAM, BOOL& handled) {
-    EntryRule();
+    // Given back (a box over the screen closed), the price keeps its caret and selection:
+    // the trader goes on typing where he was.
+    if (!Platform::FocusComesBack()) EntryRule();
     handled = FALSE;
     return 0;
 }

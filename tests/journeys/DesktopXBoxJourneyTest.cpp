@@ -179,16 +179,17 @@ TEST_P(DesktopXNotices, EachNoticeOpensInFrontAndClosedGivesTheKeyboardBack) {
         }, 20000)) << "the fill's notice did not open in front of the trading notice: " << trader.ShownMessage();
         EXPECT_TRUE(trader.WaitFor(inThePrice, 5000)) << "the fill's notice took the keyboard: " << where();
 
-        // Each closed with a click on its button: the keyboard is back in the price.
+        // Each closed with a click on its button: the keyboard is back in the price, its
+        // caret where the trader left it, at the end: what he types next is added there,
+        // and BackSpace takes it away again.
         for (const auto& closing : {std::make_pair(fill, "确定"), std::make_pair(trading, "关闭")}) {
             const HWND notice = closing.first;
             SCOPED_TRACE(GetWindowText(notice));
             hand.ClickButton(notice, closing.second);
             EXPECT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(notice) && inThePrice(); }, 10000))
                 << "closed, the notice did not give the keyboard back to the price: " << where();
-            hand.Press(XK_End);
             x.Type("0");
-            EXPECT_TRUE(hand.Reads(price, typed + "0")) << "the keys went elsewhere";
+            EXPECT_TRUE(hand.Reads(price, typed + "0")) << "the keys went elsewhere, or replaced the price";
             hand.Press(XK_BackSpace);
             EXPECT_TRUE(hand.Reads(price, typed));
         }

@@ -609,6 +609,21 @@ void CancelAllByItsKey(Trader& trader, XHand& hand) {
     return ::testing::AssertionSuccess();
 }
 
+// Locks with Ctrl+L and unlocks with the password typed into the lock box once it has the
+// keyboard; back once the trading screen is shown again.
+void LockAndUnlock(Trader& trader, XHand& hand) {
+    bool locked = false;
+    trader.WhenDialog([&](HWND lock) {
+        locked = true;
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(lock); }, 10000))
+            << "the lock box has no keyboard: the active window is " << hand.X().ActiveWindow();
+        hand.X().Type("123456");
+        hand.Press(XK_Return);
+    });
+    hand.Press(XK_l, {XK_Control_L});
+    ASSERT_TRUE(trader.WaitFor([&] { return locked && IsWindowVisible(trader.MainFrame()); }, 20000)) << "no lock, or no unlock";
+}
+
 ::testing::AssertionResult OpenTheTransferAtItsAmount(Trader& trader, XHand& hand) {
     const HWND transfer = trader.App().m_pDlgTransferMoney->m_hWnd;
     hand.ChooseInMenu(XK_t, {XK_Return});

@@ -206,6 +206,9 @@ void CancelAllByItsKey(Trader& trader, XHand& hand);
 // A buy of rb2705 typed into the order panel and confirmed with Enter rests 10 ticks below
 // the market, once the broker has it: its price, and the quote it was priced from.
 ::testing::AssertionResult RestABuy(Trader& trader, XHand& hand, std::string& price, Trader::BrokerQuote& quote);
+// Locks with Ctrl+L and unlocks with the password typed into the lock box once it has the
+// keyboard; back once the trading screen is shown again.
+void LockAndUnlock(Trader& trader, XHand& hand);
 // 银期转账 opened from the trading screen's menu by keys (the screen has the keyboard), and
 // Tab pressed until the keyboard is in its amount, as a trader at the keyboard goes there.
 ::testing::AssertionResult OpenTheTransferAtItsAmount(Trader& trader, XHand& hand);

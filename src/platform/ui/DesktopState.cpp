@@ -514,9 +514,17 @@ void CameBackOnScreen(WindowData& d) {
     if (back == rootWindow) return;
     // The window manager gives the keyboard to a window it shows again as it chooses, some
     // time after it shows it: the window that had it takes it after that, or when none came.
+    // One that gave it to another of them already, as it showed that one before the last
+    // (metacity, awesome: the trading screen before 银期转账), gave it before this wait: the
+    // window that had it takes it at once.
     root->desk.keyboardBack = back;
     root->desk.inputAtKeyboardBack = GetLastInputTick();
     const unsigned turn = ++root->desk.keyboardBackTurn;
+    const HWND active = GetActiveWindow();
+    if (active && active != back && GetAncestor(active, GA_ROOTOWNER) == rootWindow) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [rootWindow] { GiveKeyboardBack(rootWindow); });
+        return;
+    }
     QTimer::singleShot(kKeyboardBackMs, QCoreApplication::instance(), [rootWindow, turn] {
         if (WindowData* again = Data(rootWindow); again && again->desk.keyboardBackTurn == turn) GiveKeyboardBack(rootWindow);
     });

@@ -22,6 +22,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/FocusReturn.h"
 #include "platform/ui/GdiPrivate.h"
 #include "platform/ui/UiPrivate.h"
 
@@ -165,6 +166,10 @@ unsigned KeyStateFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
     return k;
 }
 
+// Above zero while WM_SETFOCUS gives the keyboard back to the control that had it as
+// the keyboard left its top-level window (FocusComesBack).
+int g_focusComingBack = 0;
+
 void SyncFocus() {
     QWidget* fw = QApplication::focusWidget();
     WindowData* d = fw ? NearestWindow(fw) : nullptr;
@@ -173,8 +178,21 @@ void SyncFocus() {
     HWND old = g_focus;
     g_focus = now;
     if (now) ShowFocusedControl(fw);
+    // The keyboard leaving a top-level window: the control it leaves is noted on the
+    // window. Coming into a window at the control noted there, it comes back.
+    const HWND oldTop = old && Data(old) ? GetAncestor(old, GA_ROOT) : 0;
+    const HWND nowTop = now ? GetAncestor(now, GA_ROOT) : 0;
+    if (oldTop != nowTop) {
+        if (WindowData* left = Data(oldTop)) left->focusLeft = old;
+    }
+    WindowData* into = oldTop != nowTop ? Data(nowTop) : nullptr;
+    const bool back = into && into->focusLeft == now;
+    if (into) into->focusLeft = 0;
     if (old && Data(old)) Platform::SendMessage(old, WM_KILLFOCUS, now, 0);
-    if (now && g_focus == now && Data(now)) Platform::SendMessage(now, WM_SETFOCUS, old, 0);
+    if (!now || g_focus != now || !Data(now)) return;
+    g_focusComingBack += back ? 1 : 0;
+    Platform::SendMessage(now, WM_SETFOCUS, old, 0);
+    g_focusComingBack -= back ? 1 : 0;
 }
 
 bool IsExtendedKey(UINT vk) {
@@ -807,6 +825,8 @@ void ApplyCtlColor(WindowData& d, UINT ctlMsg) {
 }  // namespace UiPrivate
 
 using namespace UiPrivate;
+
+bool FocusComesBack() { return g_focusComingBack > 0; }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     WindowData* d = Data(hwnd);

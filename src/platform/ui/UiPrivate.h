@@ -190,6 +190,9 @@ struct WindowData {
     FitScroll fit;      // a top-level window's client scrolled inside it
     bool ownsWidget = true;      // false for a widget that belongs to another control
     bool topDisabled = false;  // EnableWindow(FALSE) of a top-level window
+    // The control of this top-level window that had the keyboard as it left the window
+    // (0: none yet); the keyboard coming back to it is a return (FocusComesBack).
+    HWND focusLeft = 0;
     bool destroying = false;
     bool created = false;
     // When the layer last put this top-level window on top of the desktop's stack (a
