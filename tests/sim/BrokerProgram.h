@@ -87,8 +87,8 @@ inline std::vector<std::string> Arguments(const std::string& data, int tradePort
 }
 
 // A client logged in to the program's trading front, its day's statement confirmed.
-inline std::unique_ptr<TraderClient> LoggedInTo(int tradePort) {
-    auto c = std::make_unique<TraderClient>("tcp://127.0.0.1:" + std::to_string(tradePort));
+inline std::unique_ptr<TraderClient> LoggedInTo(int tradePort, int resume = TradeApi::kResumeRestart) {
+    auto c = std::make_unique<TraderClient>("tcp://127.0.0.1:" + std::to_string(tradePort), resume);
     EXPECT_TRUE(c->WaitConnected());
     EXPECT_EQ(c->Login().ErrorId(), 0);
     auto answer = c->Ask("OnRspSettlementInfoConfirm", [&](int id) {
