@@ -345,15 +345,6 @@ void PutBackInPlace(const std::string& backup, const std::string& folder) {
     fs::remove_all(backup);
 }
 
-// Waits up to 20 s for a file to be at `path`.
-bool AppearsAt(const std::string& path) {
-    for (int i = 0; i < 200; ++i) {
-        if (fs::exists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
 }  // namespace
 
 // A backup of the folder taken file by file while its broker runs, then restored in place
@@ -384,8 +375,7 @@ TEST_F(BrokerTest, ARunningBackupPutBackInPlaceIsToldAsACopyAndGivesNoOrderSysId
         if (kill) {
             // Written back at the broker's next tick, the record holds the counts of every
             // order acknowledged: then the broker is killed.
-            ASSERT_TRUE(fs::remove(given)) << broker->Said();
-            ASSERT_TRUE(AppearsAt(given)) << broker->Said();
+            ASSERT_TRUE(RecordWrittenAnew(path)) << broker->Said();
             broker->Kill();
         } else {
             ASSERT_EQ(broker->Stop(), 0) << broker->Said();
@@ -410,7 +400,6 @@ TEST_F(BrokerTest, ARunningBackupPutBackInPlaceIsToldAsACopyAndGivesNoOrderSysId
             << said;
         EXPECT_EQ(said.find("without a stop"), std::string::npos) << said;
         EXPECT_EQ(broker->Stop(), 0) << said;
-        fs::remove(given);
     }
 }
 
@@ -423,7 +412,9 @@ TEST_F(BrokerTest, TheRecordBesideTheFolderRemovedUnderAnIdleBrokerIsWrittenBack
     Program broker(Arguments(path, trade.Port(), md.Port()));
     OrderSender orders(trade.Port());
     ASSERT_TRUE(orders.SendAcknowledged(10)) << broker.Said();
-    ASSERT_TRUE(AppearsAt(given)) << broker.Said();
+    // Once written anew with the counts of every order, the record is left as it is: no
+    // write of it is on its way when it is removed.
+    ASSERT_TRUE(RecordWrittenAnew(path)) << broker.Said();
     ASSERT_TRUE(fs::remove(given));
     EXPECT_TRUE(AppearsAt(given)) << broker.Said();
     for (int i = 0; i < 100 && broker.Said().find(given + " was removed") == std::string::npos; ++i)
@@ -431,5 +422,4 @@ TEST_F(BrokerTest, TheRecordBesideTheFolderRemovedUnderAnIdleBrokerIsWrittenBack
     EXPECT_NE(broker.Said().find(given + " was removed while the broker ran: it is written back"), std::string::npos)
         << broker.Said();
     EXPECT_EQ(broker.Stop(), 0) << broker.Said();
-    fs::remove(given);
 }
