@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sstream>
@@ -97,11 +98,16 @@ bool ReadGivenRecord(const std::string& path, GivenRecord& record, bool& found, 
     GivenFd folder{OpenGivenParent(path, name, error)};
     if (folder.fd < 0) return false;
     struct stat st {};
-    if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int err = errno;
+        error = "cannot read " + path + ": " + std::strerror(err);
+        return err == ENOENT;
+    }
     found = true;
     GivenFd file{OpenOwnFile(folder.fd, name, O_RDONLY, path, error)};
     if (file.fd < 0) return false;
-    std::string text(kMaxGivenBytes + 1, '\0');
+    // One byte past the largest record read tells one that is larger.
+    std::string text(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), kMaxGivenBytes) + 1, '\0');
     std::size_t size = 0;
     for (ssize_t n = 0; size < text.size(); size += static_cast<std::size_t>(n)) {
         n = ::read(file.fd, &text[size], text.size() - size);

@@ -423,3 +423,29 @@ TEST_F(BrokerTest, TheRecordBesideTheFolderRemovedUnderAnIdleBrokerIsWrittenBack
         << broker.Said();
     EXPECT_EQ(broker.Stop(), 0) << broker.Said();
 }
+
+// A link placed where the record beside the folder is written is never followed: what it
+// points to is left as it was, the failed write is logged once, and the broker goes on.
+TEST_F(BrokerTest, ALinkPlacedWhereTheRecordIsWrittenIsNeverFollowed) {
+    DataFolder folder;
+    const std::string path = folder.Path(), target = path + ".target", link = path + ".given.new";
+    { std::ofstream(target) << "kept"; }
+    fs::create_symlink(target, link);
+    std::string said;
+    {
+        const VxTest::PortHold trade, md;
+        Program broker(Arguments(path, trade.Port(), md.Port()));
+        OrderSender orders(trade.Port());
+        EXPECT_TRUE(orders.SendAcknowledged(10)) << broker.Said();
+        EXPECT_EQ(broker.Stop(), 0) << broker.Said();
+        said = broker.Said();
+    }
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    const std::string logged = link + " is a symbolic link";
+    const std::size_t first = said.find(logged);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(logged, first + 1), std::string::npos) << "logged more than once: " << said;
+    fs::remove(link);
+    fs::remove(target);
+}
