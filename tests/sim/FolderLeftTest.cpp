@@ -449,3 +449,21 @@ TEST_F(BrokerTest, ALinkPlacedWhereTheRecordIsWrittenIsNeverFollowed) {
     fs::remove(link);
     fs::remove(target);
 }
+
+// The record of another folder put beside this one (another folder once at this path, say)
+// is left out and written anew for this folder: the folder is not told as a copy of it.
+TEST_F(BrokerTest, TheRecordOfAnotherFolderBesideItIsLeftOut) {
+    DataFolder other, folder;
+    const VxTest::PortHold trade, md;
+    {
+        Program broker(Arguments(other.Path(), trade.Port(), md.Port()));
+        OrderSender orders(trade.Port());
+        ASSERT_TRUE(orders.SendAcknowledged(10)) << broker.Said();
+        ASSERT_EQ(broker.Stop(), 0) << broker.Said();
+    }
+    fs::copy_file(other.Path() + ".given", folder.Path() + ".given");
+    std::string said;
+    ServedFrom(folder.Path(), trade.Port(), md.Port(), &said);
+    EXPECT_NE(said.find(folder.Path() + ".given is the record of another data folder"), std::string::npos) << said;
+    EXPECT_EQ(said.find("is a copy put back"), std::string::npos) << said;
+}
