@@ -4,7 +4,8 @@
 # beside it), the commands vxterminal and vxsimbroker in PREFIX/bin, the desktop entry and
 # the icons. The trader's files stay unless --with-my-files is given: then this user's own
 # go too (the terminal's user folder $XDG_DATA_HOME/VxTerminal, the simulated broker's days
-# $XDG_DATA_HOME/vxsimbroker, and vxsimbroker-TRADE-MD beside it of run.sh --ports, and the
+# $XDG_DATA_HOME/vxsimbroker, and vxsimbroker-TRADE-MD beside it of run.sh --ports, each with
+# the record FOLDER.given the broker keeps beside it, and the
 # private temporary folder); other users' are never
 # touched; a folder of those that a running program still uses (a terminal, a broker)
 # stays, named, until it ends. It removes what it can, names what it could not (and ends
@@ -113,6 +114,7 @@ kept=()  # the trader's folders that a running program keeps in use
 if [ "$mine" = yes ]; then
   for folder in "$data/VxTerminal" "$data/vxsimbroker" "$data"/vxsimbroker-[0-9]*-[0-9]* "$temp"; do
     [ -e "$folder" ] || continue
+    case "$folder" in *.given|*.given.new) continue ;; esac
     # A running terminal or broker would write its folder again: it stays until they end.
     # The terminal's own files are not to be seen by its user: this user's terminals keep
     # its user folder and temporary folder.
@@ -128,6 +130,10 @@ if [ "$mine" = yes ]; then
            "End it (the terminal: 系统 > 退出; the broker: Ctrl-C), then run this again with --with-my-files." >&2
     else
       remove "$folder"
+      # The record of what a broker gave, kept beside its folder, goes with the folder.
+      for record in "$folder.given" "$folder.given.new"; do
+        if [ -e "$record" ] || [ -L "$record" ]; then remove "$record"; fi
+      done
     fi
   done
 else
@@ -135,6 +141,7 @@ else
   # those of run.sh --ports beside them too.
   yours=()
   for folder in "$data/VxTerminal" "$data/vxsimbroker" "$data"/vxsimbroker-[0-9]*-[0-9]*; do
+    case "$folder" in *.given|*.given.new) continue ;; esac
     [ -e "$folder" ] && yours+=("$folder")
   done
   if [ ${#yours[@]} -gt 0 ]; then

@@ -746,6 +746,14 @@ bool AccountStore::KeepJournalCounts(std::string* error) {
     return true;
 }
 
+std::map<std::string, std::uint64_t> AccountStore::AcknowledgedRecords(const std::string& broker,
+                                                                       const std::string& day) {
+    std::lock_guard<std::mutex> lock(countsMutex_);
+    std::map<std::string, std::uint64_t> records;
+    for (const auto& [investor, e] : CountsOf(broker, day).journals) records[investor] = e.records;
+    return records;
+}
+
 std::string AccountStore::NumbersPath(const std::string& broker, const std::string& day) const {
     return root_ + "/" + broker + "/" + day + ".numbers";
 }

@@ -99,6 +99,10 @@ public:
     // they were last written. False when one could not be written: logged, or told in
     // `error` when one is given (so are the failures of the other Save functions).
     bool KeepJournalCounts(std::string* error = nullptr);
+    // How many records of each investor's journal of the day count as acknowledged.
+    std::map<std::string, std::uint64_t> AcknowledgedRecords(const std::string& broker, const std::string& day);
+    // The folder's identity (vxsimbroker.id), once it is open.
+    const std::string& Identity() const { return identity_; }
 
     // yescrypt's cost of the hashes made from now on (PasswordHash.h).
     void SetPasswordCost(int cost) { passwordCost_ = cost; }

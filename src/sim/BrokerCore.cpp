@@ -78,6 +78,7 @@ bool BrokerCore::Open(std::string& error) {
                 "): a copy of it made while this broker runs will not be known as such");
         return true;
     }
+    if (!given_.leftWithoutStop.empty()) Log(given_.leftWithoutStop);
     store_.CloseFiles();
     store_.Release();
     return false;
@@ -94,8 +95,10 @@ void BrokerCore::SayHowTheFolderWasLeft() {
     }
     const std::string broker = "the broker (process " + std::to_string(mark.process) + ", started " + mark.since + ")";
     if (found == MarkFound::EndedWithoutStopping) {
-        Log("the data folder " + folder + " was left by " + broker +
-            " without a stop (killed, or the machine stopped): its files are read back as that broker left them");
+        // Said once the day is read, unless the folder is then found to be a copy put back.
+        given_.leftWithoutStop = "the data folder " + folder + " was left by " + broker +
+                                 " without a stop (killed, or the machine stopped): its files are read back as that "
+                                 "broker left them";
     } else if (found == MarkFound::Copy) {
         copiedFrom_ = mark.folder;
         Log("the data folder " + folder + " is a copy of the data folder " + mark.folder + " made while " + broker +
@@ -174,6 +177,7 @@ bool BrokerCore::OpenDay(std::string& error) {
     if (!TakeKeptNumbers(today, error)) return false;
     // What was read (a journal recovered, say) is what the counts say from now on.
     if (!store_.KeepJournalCounts(&error)) return false;
+    KeepGiven(true);
     Log("trading day " + tradingDay_ + ", " + std::to_string(universe_->Size()) + " instruments, " +
         std::to_string(accounts_.size()) + " investors" +
         (store_.Enabled() ? ", data in " + options_.dataDir : ", nothing kept on disk"));
@@ -189,7 +193,7 @@ void BrokerCore::Close() {
     else if (market_)
         SaveMarket();
     store_.FlushJournals();
-    store_.KeepJournalCounts();
+    KeepGiven(store_.KeepJournalCounts());
     marks_.Close();
     // Nothing more is given: the next start goes on from the last numbers given.
     if (!roll_) KeepNumbers(0);
@@ -533,6 +537,7 @@ bool BrokerCore::TakeKeptNumbers(const std::vector<DayRead>& today, std::string&
         error += ". The broker does not start on " + tradingDay_ + wayOut;
         return false;
     }
+    if (store_.Enabled()) TakeGivenCeilings(ceilings);
     numbers_.Take(ceilings);
     numbersOnDisk_ = exists;
     std::size_t skipped = 0;
@@ -549,7 +554,7 @@ bool BrokerCore::TakeKeptNumbers(const std::vector<DayRead>& today, std::string&
         flow.SkipTo(ceiling + 1);
         flow.SetKept(ceiling);
     }
-    if (skipped > 0)
+    if (skipped > 0 && !given_.putBack)
         Log("the broker did not stop cleanly: the numbers of " + tradingDay_ + " (orders, trades and the private flows " +
             "of " + std::to_string(skipped) + " investors) go on past those that may have been given before it " +
             "stopped (" + path + "), and a client that saw returns " +
@@ -574,6 +579,9 @@ bool BrokerCore::KeepNumbers(int margin) {
         Log(error + " (what would carry new numbers is refused until it can be kept)");
         return false;
     }
+    given_.ceilings = ceilings;
+    given_.ceilingsDay = tradingDay_;
+    KeepGiven(false);
     numbers_.Kept(margin);
     numbersOnDisk_ = true;
     for (auto& account : accounts_) account->Flow().SetKept(account->Flow().NextSequence() - 1 + margin);
@@ -1095,7 +1103,7 @@ void BrokerCore::Tick() {
     }
     if (now >= nextCountsSave_) {
         nextCountsSave_ = now + kCountsSavePeriod;
-        store_.KeepJournalCounts();
+        KeepGiven(store_.KeepJournalCounts());
         // An idle broker, too, ends soon after its folder left its path (or a journal was
         // replaced or written over), and a journal of an idle investor that was removed is
         // written back, as are the day's numbers.

@@ -190,6 +190,10 @@ public:
     // The full path of the folder this data folder is a copy of, made while a broker kept
     // that folder (RunningMark.h); "" when it is none.
     const std::string& CopiedFrom() const { return copiedFrom_; }
+    // The data folder is a copy put back in its place, made while a broker kept it: it
+    // holds fewer records of the day than the record beside it says were acknowledged
+    // (GivenRecord.h).
+    bool PutBack() const { return given_.putBack; }
     // Lets the data folder go at once, without writing more (a start after this finds
     // what a start after a kill finds): its path names another folder, or none, which
     // another broker may take. Nothing is written from now on, and Close does nothing.
@@ -354,6 +358,17 @@ private:
     // when the days read back today show a number past them (the file lost, or an older
     // copy of it): the day then does not start.
     bool TakeKeptNumbers(const std::vector<DayRead>& today, std::string& error);
+    // ------------------------------------------------ the record beside the folder (BrokerGiven.cpp)
+    // Reads the record beside the data folder; when it is this folder's, of today, and says
+    // more records were acknowledged than the folder holds, the folder is a copy put back
+    // (logged, naming what is short). `ceilings` (those the folder keeps for today) are
+    // raised to the record's. Says, too, that the folder was left without a stop when it was
+    // and is no such copy.
+    void TakeGivenCeilings(std::vector<NumberCeiling>& ceilings);
+    // Writes the record when what it holds changed, or when it was removed (logged);
+    // `countsKept`: the counts file was just written, and the record takes its counts. A
+    // failure is logged once, and the broker goes on.
+    void KeepGiven(bool countsKept);
     // The statuses the products' hours give now (trading hours on).
     void UpdateTradingHours();
     // Takes new statuses of exchanges and products and sends the returns they need.
@@ -421,6 +436,16 @@ private:
     bool abandoned_ = false;
     bool lost_ = false;       // the folder or a journal left its path (StillKept)
     std::string copiedFrom_;  // CopiedFrom
+    struct Given {
+        std::string path;  // of the record; "" when none is kept
+        std::map<std::string, std::uint64_t> records;  // counts last written to the counts file
+        std::string recordsDay, ceilingsDay;
+        std::vector<NumberCeiling> ceilings;  // last kept
+        std::string written;                  // the text last written
+        bool failing = false;                 // the last write failed (logged)
+        bool putBack = false;                 // PutBack
+        std::string leftWithoutStop;          // the mark's word, said once the day is read
+    } given_;
     DayNumbers numbers_;
     bool numbersOnDisk_ = false;  // the day's numbers were kept, or found kept, in its file
     std::vector<NumberCeiling> absentFlows_;  // of investors kept for the day but not configured now

@@ -15,14 +15,14 @@ constexpr char kMarkHead[] = "vxsimbroker running";
 
 std::string MarkPath(const DataFiles& files) { return files.Root() + "/" + kRunningMarkName; }
 
+}  // namespace
+
 std::string BootId() {
     std::ifstream in("/proc/sys/kernel/random/boot_id");
     std::string id;
     std::getline(in, id);
     return id;
 }
-
-}  // namespace
 
 RunningMark MarkOfThisBroker(const DataFiles& files, const std::string& since) {
     RunningMark mark;

@@ -30,6 +30,8 @@ struct RunningMark {
 // What a start makes of the mark it found.
 enum class MarkFound { None, EndedWithoutStopping, Copy };
 
+// The machine's boot id: another one says the machine restarted since.
+std::string BootId();
 // This process's mark for the folder held by `files`.
 RunningMark MarkOfThisBroker(const DataFiles& files, const std::string& since);
 // Reads the mark of the folder; false (with the reason) when one is there but is not a mark.

@@ -309,10 +309,14 @@ void TradeFront::FlowAhead(Peer& peer, const Account& account, const FlowStart& 
     const std::uint32_t lostCount = start.seen - account.Flow().SequenceOf(size);
     const std::size_t seen = size + lostCount;
     const std::string lost = std::to_string(lostCount);
+    const bool copy = !core_.CopiedFrom().empty() || core_.PutBack();
     const std::string why =
         !core_.CopiedFrom().empty()
             ? " (the data folder is a copy of " + core_.CopiedFrom() +
                   " made while a broker kept it: what that broker acknowledged after the copy was made is not in it)"
+        : core_.PutBack()
+            ? " (the data folder is a copy put back in its place, made while a broker kept it: what that broker "
+              "acknowledged after the copy was made is not in it)"
         : core_.SyncWrites() ? ""
                              : " (the broker started from journals that were not on the disk when it stopped: --fsync "
                                "keeps them)";
@@ -321,8 +325,10 @@ void TradeFront::FlowAhead(Peer& peer, const Account& account, const FlowStart& 
         ": the last " + lost + " it was sent are lost" + why + "; it is told so and sent the returns after " +
         std::to_string(size));
     const std::string notice = "柜台的私有流只有 " + std::to_string(size) + " 条回报，少于本客户端已收到的 " +
-                               std::to_string(seen) + " 条：柜台停止前未写入磁盘的最后 " + lost +
-                               " 条回报已丢失。此后的回报从第 " + std::to_string(size + 1) +
+                               std::to_string(seen) + " 条：" +
+                               (copy ? "柜台的数据目录是柜台运行中复制的副本，复制之后的最后 "
+                                     : "柜台停止前未写入磁盘的最后 ") +
+                               lost + " 条回报已丢失。此后的回报从第 " + std::to_string(size + 1) +
                                " 条起推送，请核对报单和成交。";
     peer.Send(NoticeFrames(account.Id(), notice));
 }

@@ -52,7 +52,10 @@ public:
         : path_(::testing::TempDir() + "vxsim_data_" + std::to_string(::getpid()) + "_" + std::to_string(++count_)) {
         std::filesystem::remove_all(path_);
     }
-    ~DataFolder() { std::filesystem::remove_all(path_); }
+    ~DataFolder() {
+        std::filesystem::remove_all(path_);
+        std::filesystem::remove(path_ + ".given");  // kept beside it by the broker
+    }
     const std::string& Path() const { return path_; }
 
 private:

@@ -81,14 +81,31 @@ private:
     pid_t pid_ = -1;
 };
 
+// Waits up to 20 s for a file to be at `path`.
+inline bool AppearsAt(const std::string& path) {
+    for (int i = 0; i < 200; ++i) {
+        if (std::filesystem::exists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Has the broker on `folder` write its record beside it (FOLDER.given) anew, as it does at
+// its next tick once the record was removed: it then holds the counts of every record
+// acknowledged before this call.
+inline bool RecordWrittenAnew(const std::string& folder) {
+    const std::string given = folder + ".given";
+    return std::filesystem::remove(given) && AppearsAt(given);
+}
+
 inline std::vector<std::string> Arguments(const std::string& data, int tradePort, int mdPort) {
     return {"--data", data, "--trading-day", "20240102", "--trade-port", std::to_string(tradePort), "--md-port",
             std::to_string(mdPort)};
 }
 
 // A client logged in to the program's trading front, its day's statement confirmed.
-inline std::unique_ptr<TraderClient> LoggedInTo(int tradePort) {
-    auto c = std::make_unique<TraderClient>("tcp://127.0.0.1:" + std::to_string(tradePort));
+inline std::unique_ptr<TraderClient> LoggedInTo(int tradePort, int resume = TradeApi::kResumeRestart) {
+    auto c = std::make_unique<TraderClient>("tcp://127.0.0.1:" + std::to_string(tradePort), resume);
     EXPECT_TRUE(c->WaitConnected());
     EXPECT_EQ(c->Login().ErrorId(), 0);
     auto answer = c->Ask("OnRspSettlementInfoConfirm", [&](int id) {

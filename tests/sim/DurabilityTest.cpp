@@ -875,6 +875,9 @@ TEST_F(DurabilityTest, AnotherRecordAtAPlaceAlreadyTakenIsDamageNotARepeat) {
         fs::remove(Counts());
         numbers.push_back(ReadBytes(numbersFile));
         fs::remove(numbersFile);
+        // So too the broker's record beside the folder, which would carry the first day's
+        // numbers on: the second begins from nothing, as another broker on the folder would.
+        fs::remove(data.Path() + ".given");
         return Records(journal);
     };
     const std::vector<std::string> first = day(1000, 3700), second = day(2000, 3650);

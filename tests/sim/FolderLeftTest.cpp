@@ -7,7 +7,8 @@
 // acknowledged. A journal removed is written back and every acknowledged order is on the
 // path's files; a journal replaced ends the broker, and the file it wrote is kept beside;
 // so does a journal written over in place. The day's numbers removed are written back. A
-// copy of the folder made while its broker ran is told at its start.
+// copy of the folder made while its broker ran is told at its start, and so is one put
+// back in the folder's place, whose numbers then go on past every number given.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -43,7 +44,8 @@ void Copy(const std::string& from, const std::string& to) {
 
 // A client of the program sending orders that rest.
 struct OrderSender {
-    explicit OrderSender(int tradePort) : c(LoggedInTo(tradePort)), price(QuoteOf(*c, "rb2405").LowerLimitPrice) {
+    explicit OrderSender(int tradePort, int resume = kResumeRestart)
+        : c(LoggedInTo(tradePort, resume)), price(QuoteOf(*c, "rb2405").LowerLimitPrice) {
         EXPECT_GT(price, 0);
     }
     // Sends `orders` orders without waiting (a refusal to send: the broker closed the
@@ -403,4 +405,151 @@ TEST_F(BrokerTest, ANumbersFileRemovedUnderARunningBrokerIsWrittenBack) {
         std::string restart;
         AllKept(acknowledged, ServedFrom(path, trade.Port(), md.Port(), &restart), "the next start: " + restart);
     }
+}
+
+namespace {
+
+// The OrderSysIDs the client's orders of `refs` (all of them when none are named) were given.
+std::set<std::string> SysIdsOf(TraderClient& c, const std::set<std::string>& refs = {}) {
+    std::set<std::string> ids;
+    for (const auto& o : Fields<CThostFtdcOrderField>(c.rec.All("OnRtnOrder")))
+        if (o.OrderSysID[0] && (refs.empty() || refs.count(o.OrderRef))) ids.insert(o.OrderSysID);
+    return ids;
+}
+
+// Puts each file of `backup` back in its place in `folder` by a rename over the file there,
+// as a restore in place does (the folder itself stays).
+void PutBackInPlace(const std::string& backup, const std::string& folder) {
+    std::vector<fs::directory_entry> entries(fs::recursive_directory_iterator(backup), {});
+    for (const fs::directory_entry& e : entries) {
+        const fs::path to = fs::path(folder) / fs::relative(e.path(), backup);
+        if (e.is_directory())
+            fs::create_directories(to);
+        else
+            fs::rename(e.path(), to);
+    }
+    fs::remove_all(backup);
+}
+
+}  // namespace
+
+// A backup of the folder taken file by file while its broker runs, then restored in place
+// (the folder keeps its inode, and its mark names it) after the broker stopped or was
+// killed: the next start tells it as a copy put back, its client is told so, and no
+// OrderSysID given before is given again (the folder's own numbers file is the older one
+// of the backup; the record beside the folder holds the numbers given since).
+TEST_F(BrokerTest, ARunningBackupPutBackInPlaceIsToldAsACopyAndGivesNoOrderSysIdTwice) {
+    for (bool kill : {false, true}) {
+        SCOPED_TRACE(kill ? "the broker killed" : "the broker stopped");
+        DataFolder folder;
+        const std::string path = folder.Path(), backup = path + ".backup", given = path + ".given";
+        const VxTest::PortHold trade, md;
+        {
+            // An earlier run, stopped: the next goes on from its last numbers.
+            Program first(Arguments(path, trade.Port(), md.Port()));
+            OrderSender orders(trade.Port());
+            ASSERT_TRUE(orders.SendAcknowledged(20)) << first.Said();
+            ASSERT_EQ(first.Stop(), 0) << first.Said();
+        }
+        auto broker = std::make_unique<Program>(Arguments(path, trade.Port(), md.Port()));
+        OrderSender orders(trade.Port(), kResumeResume);
+        Copy(path, backup);
+        const std::vector<std::string> sent = orders.Send(30);
+        ASSERT_TRUE(WaitStatus(*orders.c, sent.back(), OrderStatus::NoTradeQueueing)) << broker->Said();
+        const std::set<std::string> before = SysIdsOf(*orders.c);
+        ASSERT_GE(before.size(), 30u);
+        if (kill) {
+            // Written back at the broker's next tick, the record holds the counts of every
+            // order acknowledged: then the broker is killed.
+            ASSERT_TRUE(RecordWrittenAnew(path)) << broker->Said();
+            broker->Kill();
+        } else {
+            ASSERT_EQ(broker->Stop(), 0) << broker->Said();
+        }
+        PutBackInPlace(backup, path);
+
+        const std::size_t connected = orders.c->rec.Count("OnFrontConnected");
+        broker = std::make_unique<Program>(Arguments(path, trade.Port(), md.Port()));
+        ASSERT_TRUE(orders.c->WaitConnected(connected + 1)) << broker->Said();
+        ASSERT_EQ(orders.c->Login().ErrorId(), 0) << broker->Said();
+        EXPECT_TRUE(orders.c->rec.WaitFor([](const std::vector<Event>& events) {
+            return Notices(events).find("柜台的数据目录是柜台运行中复制的副本，复制之后的最后 ") != std::string::npos;
+        })) << Notices(orders.c->rec.All("OnRtnTradingNotice"));
+        const std::vector<std::string> again = orders.Send(30);
+        ASSERT_TRUE(WaitStatus(*orders.c, again.back(), OrderStatus::NoTradeQueueing)) << broker->Said();
+        const std::set<std::string> after = SysIdsOf(*orders.c, {again.begin(), again.end()});
+        EXPECT_EQ(after.size(), 30u);
+        for (const std::string& id : after) EXPECT_EQ(before.count(id), 0u) << "OrderSysID " << id << " given twice";
+        const std::string said = broker->Said();
+        EXPECT_NE(said.find(path + " is a copy put back in its place, made while a broker kept it"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("without a stop"), std::string::npos) << said;
+        EXPECT_EQ(broker->Stop(), 0) << said;
+    }
+}
+
+// The record beside the folder removed under an idle broker is written back at its tick,
+// and the log says so: a start after a kill in that time can still tell a copy put back.
+TEST_F(BrokerTest, TheRecordBesideTheFolderRemovedUnderAnIdleBrokerIsWrittenBack) {
+    DataFolder folder;
+    const std::string path = folder.Path(), given = path + ".given";
+    const VxTest::PortHold trade, md;
+    Program broker(Arguments(path, trade.Port(), md.Port()));
+    OrderSender orders(trade.Port());
+    ASSERT_TRUE(orders.SendAcknowledged(10)) << broker.Said();
+    // Once written anew with the counts of every order, the record is left as it is: no
+    // write of it is on its way when it is removed.
+    ASSERT_TRUE(RecordWrittenAnew(path)) << broker.Said();
+    ASSERT_TRUE(fs::remove(given));
+    EXPECT_TRUE(AppearsAt(given)) << broker.Said();
+    for (int i = 0; i < 100 && broker.Said().find(given + " was removed") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(broker.Said().find(given + " was removed while the broker ran: it is written back"), std::string::npos)
+        << broker.Said();
+    EXPECT_EQ(broker.Stop(), 0) << broker.Said();
+}
+
+// A link placed where the record beside the folder is written is never followed: what it
+// points to is left as it was, the failed write is logged once, and the broker goes on.
+TEST_F(BrokerTest, ALinkPlacedWhereTheRecordIsWrittenIsNeverFollowed) {
+    DataFolder folder;
+    const std::string path = folder.Path(), target = path + ".target", link = path + ".given.new";
+    { std::ofstream(target) << "kept"; }
+    fs::create_symlink(target, link);
+    std::string said;
+    {
+        const VxTest::PortHold trade, md;
+        Program broker(Arguments(path, trade.Port(), md.Port()));
+        OrderSender orders(trade.Port());
+        EXPECT_TRUE(orders.SendAcknowledged(10)) << broker.Said();
+        EXPECT_EQ(broker.Stop(), 0) << broker.Said();
+        said = broker.Said();
+    }
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    const std::string logged = link + " is a symbolic link";
+    const std::size_t first = said.find(logged);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(logged, first + 1), std::string::npos) << "logged more than once: " << said;
+    fs::remove(link);
+    fs::remove(target);
+}
+
+// The record of another folder put beside this one (another folder once at this path, say)
+// is left out and written anew for this folder: the folder is not told as a copy of it.
+TEST_F(BrokerTest, TheRecordOfAnotherFolderBesideItIsLeftOut) {
+    DataFolder other, folder;
+    const VxTest::PortHold trade, md;
+    {
+        Program broker(Arguments(other.Path(), trade.Port(), md.Port()));
+        OrderSender orders(trade.Port());
+        ASSERT_TRUE(orders.SendAcknowledged(10)) << broker.Said();
+        ASSERT_EQ(broker.Stop(), 0) << broker.Said();
+    }
+    fs::copy_file(other.Path() + ".given", folder.Path() + ".given");
+    std::string said;
+    ServedFrom(folder.Path(), trade.Port(), md.Port(), &said);
+    EXPECT_NE(said.find(folder.Path() + ".given is the record of another data folder"), std::string::npos) << said;
+    EXPECT_EQ(said.find("is a copy put back"), std::string::npos) << said;
 }

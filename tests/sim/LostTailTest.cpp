@@ -4,6 +4,8 @@
 // else, a cancel by a lost order's number is refused, and a client that saw returns since
 // lost, coming back whenever, is told and sent every return made after the loss.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -23,11 +25,18 @@ protected:
 
     // The crash of the machine after the broker was killed: the journal's records after
     // its first `bytes`, and the count of acknowledged records (kept twice a second), never
-    // reached the disk.
+    // reached the disk; the record the broker kept beside the folder names the boot before.
     void LoseTheTail(std::uintmax_t bytes) {
         ASSERT_LT(bytes, fs::file_size(Journal()));
         fs::resize_file(Journal(), bytes);
         fs::remove(data.Path() + "/9999/20240102.journals");
+        const std::string given = data.Path() + ".given";
+        std::ifstream in(given);
+        std::string record((std::istreambuf_iterator<char>(in)), {}), boot = "\nboot ";
+        const std::size_t at = record.find(boot);
+        ASSERT_NE(at, std::string::npos) << record;
+        record.replace(at + boot.size(), record.find('\n', at + 1) - at - boot.size(), "an-earlier-boot");
+        ASSERT_TRUE(Platform::WriteFileAtomic(given, record));
     }
 
     // Sends an order that rests (a buy far below the market) and waits for it to.
@@ -172,13 +181,17 @@ TEST_F(LostTailTest, AClientBackLateAfterTheLossGetsEveryReturnMadeSince) {
         keptBytes = fs::file_size(Journal());
         for (int i = 0; i < 2; ++i) Trade(c, quote.UpperLimitPrice);
         for (auto& client : away) ASSERT_TRUE(client->rec.WaitCount("OnRtnTrade", 3));
+        // The record beside the folder counts the records the crash then takes.
+        ASSERT_TRUE(RecordWrittenAnew(data.Path())) << killed.Said();
         killed.Kill();
     }
     LoseTheTail(keptBytes);
 
     // On other ports first, which the clients away do not reach: new trades, more returns
-    // than were lost.
+    // than were lost. What the machine's crash took is no copy put back.
+    LogCapture log;
     StartBroker(Day(2, data.Path()));
+    EXPECT_FALSE(log.Contains("is a copy put back")) << "the records a crash of the machine took told as a copy";
     Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 100, 3801, 100);
     std::set<std::string> since;
     {

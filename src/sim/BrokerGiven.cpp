@@ -1,0 +1,87 @@
+// The broker's record of what it gave, kept beside its data folder (GivenRecord.h): read
+// at the start to tell a copy of the folder put back in its place and to go on past every
+// number given, written as the numbers and the counts of acknowledged records go on.
+#include "sim/BrokerCore.h"
+#include "sim/GivenRecord.h"
+#include "sim/RunningMark.h"
+
+namespace Sim {
+
+void BrokerCore::TakeGivenCeilings(std::vector<NumberCeiling>& ceilings) {
+    const std::string& full = store_.Files().FullPath();
+    given_.path = GivenPath(full.empty() ? options_.dataDir : full);
+    GivenRecord record;
+    bool found = false;
+    std::string why;
+    if (!given_.path.empty() && !ReadGivenRecord(given_.path, record, found, why)) {
+        Log(why + ": it is left out, and written anew for this data folder");
+        found = false;
+    } else if (found && record.identity != store_.Identity()) {
+        Log(given_.path + " is the record of another data folder (identity " + record.identity +
+            "): it is left out, and written anew for this one");
+        found = false;
+    }
+    std::string shortOf;
+    if (found && record.day == tradingDay_) {
+        const std::map<std::string, std::uint64_t> held = store_.AcknowledgedRecords(config_.brokerId, tradingDay_);
+        for (const auto& [investor, records] : record.records) {
+            const auto it = held.find(investor);
+            const std::uint64_t has = it == held.end() ? 0 : it->second;
+            if (has < records)
+                shortOf += std::string(shortOf.empty() ? "" : ", ") + investor + ": " + std::to_string(has) + " of " +
+                           std::to_string(records);
+        }
+        // After a restart of the machine, a broker without --fsync may have lost records
+        // that never reached the disk: that is no copy, and is told as before.
+        if (!shortOf.empty() && record.boot != BootId() && !record.synced) shortOf.clear();
+        RaiseCeilings(ceilings, record.ceilings);
+    }
+    given_.ceilings = ceilings;
+    given_.ceilingsDay = tradingDay_;
+    if (shortOf.empty()) {
+        if (!given_.leftWithoutStop.empty()) Log(given_.leftWithoutStop);
+        given_.leftWithoutStop.clear();
+        return;
+    }
+    given_.leftWithoutStop.clear();
+    given_.putBack = true;
+    Log("the data folder " + options_.dataDir + FullPathNoted() +
+        " is a copy put back in its place, made while a broker kept it: its journals of " + tradingDay_ +
+        " hold fewer records than that broker acknowledged (" + shortOf + ", as " + given_.path +
+        " says). What it acknowledged after the copy was made is not in it; the numbers of " + tradingDay_ +
+        " go on past every number it gave, and a client that saw more returns is told");
+}
+
+void BrokerCore::KeepGiven(bool countsKept) {
+    if (given_.path.empty()) return;
+    if (countsKept) {
+        given_.records = store_.AcknowledgedRecords(config_.brokerId, tradingDay_);
+        given_.recordsDay = tradingDay_;
+    }
+    GivenRecord record;
+    record.identity = store_.Identity();
+    record.boot = BootId();
+    record.day = tradingDay_;
+    record.synced = options_.syncWrites;
+    if (given_.recordsDay == tradingDay_) record.records = given_.records;
+    if (given_.ceilingsDay == tradingDay_) record.ceilings = given_.ceilings;
+    const std::string text = GivenText(record);
+    const bool there = GivenRecordThere(given_.path);
+    if (text == given_.written && there) return;
+    if (!given_.written.empty() && !there)
+        Log(given_.path + " was removed while the broker ran: it is written back");
+    std::string why;
+    if (!WriteGivenRecord(given_.path, text, why)) {
+        if (!given_.failing)
+            Log(why + ". The broker goes on (its numbers are kept in the data folder), but a copy of the folder put "
+                      "back in its place is not told as one until the record is written, which is tried again");
+        given_.failing = true;
+        given_.written.clear();
+        return;
+    }
+    if (given_.failing) Log(given_.path + " is written again");
+    given_.failing = false;
+    given_.written = text;
+}
+
+}  // namespace Sim
