@@ -47,6 +47,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -465,20 +466,34 @@ private:
     const xcb_atom_t m_WmState;       // WM_STATE
 };
 
-// Writes the input field of the window's WM_HINTS (ICCCM 4.1.7), keeping the others.
-void SetInputHint(xcb_connection_t* connection, xcb_window_t window, bool input) {
-    constexpr std::uint32_t kInputHint = 1;  // the flag that says the field holds a value
-    std::uint32_t hints[9] = {};
+// The nine fields of the window's WM_HINTS (ICCCM 4.1.7), each 0 where it has none.
+using WmHints = std::array<std::uint32_t, 9>;
+constexpr std::uint32_t kInputHint = 1;  // the flag that says the input field holds a value
+constexpr std::uint32_t kStateHint = 2;  // the same for the initial state
+constexpr std::uint32_t kNormalState = 1, kIconicState = 3;
+
+WmHints WmHintsOf(xcb_connection_t* connection, xcb_window_t window) {
+    WmHints hints{};
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
     if (reply && reply->format == 32)
-        std::memcpy(hints, xcb_get_property_value(reply),
+        std::memcpy(hints.data(), xcb_get_property_value(reply),
                     std::min<std::size_t>(sizeof hints, static_cast<std::size_t>(xcb_get_property_value_length(reply))));
     std::free(reply);
+    return hints;
+}
+
+void WriteWmHints(xcb_connection_t* connection, xcb_window_t window, const WmHints& hints) {
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints.data());
+    xcb_flush(connection);
+}
+
+// Writes the input field of the window's WM_HINTS, keeping the others.
+void SetInputHint(xcb_connection_t* connection, xcb_window_t window, bool input) {
+    WmHints hints = WmHintsOf(connection, window);
     hints[0] |= kInputHint;
     hints[1] = input ? 1 : 0;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
-    xcb_flush(connection);
+    WriteWmHints(connection, window, hints);
 }
 
 // Gives a window mapped without the keyboard its own hint back.
@@ -593,6 +608,16 @@ void MapWithoutKeyboard(QWidget& frame, bool without) {
     frame.setProperty(kKeyboardHeldBack, true);
     SetInputHint(connection, static_cast<xcb_window_t>(frame.winId()), false);
     LeaveTakeFocusOut(frame);
+}
+
+void MapInNormalState(QWidget& frame) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !frame.internalWinId()) return;
+    const auto window = static_cast<xcb_window_t>(frame.internalWinId());
+    WmHints hints = WmHintsOf(connection, window);
+    if (!(hints[0] & kStateHint) || hints[2] != kIconicState) return;
+    hints[2] = kNormalState;
+    WriteWmHints(connection, window, hints);
 }
 
 namespace {

@@ -457,6 +457,13 @@ void NoteShownByProgram(QWidget& frame);
 // user time of 0 notwithstanding). Once the desktop shows the window its own hint comes
 // back, so that the trader can still reach it (a click, the window manager's keys).
 void MapWithoutKeyboard(QWidget& frame, bool without);
+// A top-level window about to be mapped in its normal state says so in its WM_HINTS. The
+// toolkit writes their initial state only as the program changes the window's state: a
+// window minimised by the program along with its owner and brought back by the window
+// manager (openbox brings an owner's windows back with it) keeps the iconic one, which the
+// window manager takes, at the window's next map, for the wish to be mapped minimised
+// (openbox then minimises its owner with it).
+void MapInNormalState(QWidget& frame);
 // An X atom by name; XCB_ATOM_NONE when the X server does not answer (XProperty.cpp).
 std::uint32_t InternAtom(xcb_connection_t* connection, const char* name);
 // The bytes of a window's property of `type`; empty when it has none.
