@@ -40,6 +40,7 @@
 #include "login/DialogLogin.h"
 #include "platform/AtomicFile.h"
 #include "options/DialogOption.h"
+#include "orderentry/ViewInsertOrderStand.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -607,6 +608,39 @@ TEST(DesktopXSmallScaled, EveryButtonOfTheLogInAndTheOptionsIsWithinReach) {
 
 TEST(DesktopXSmallScaled, EveryButtonOfTheLogInAndTheOptionsIsWithinReachUnderIcewmOn1024By768) {
     EveryButtonOfTheLogInAndTheOptionsWithinReach(WindowManager::Icewm, "1024x768");
+}
+
+// Under openbox, the order panel popped out of the dock: Esc in it minimises it (the
+// program does), and the trader brings it back from the task bar. Locked and unlocked, the
+// panel comes back on the screen with the trading screen, not minimised: openbox maps a
+// window whose WM_HINTS ask for it minimised, and minimises the windows it belongs to with
+// it (the whole terminal, for a box of the trading screen).
+TEST(DesktopXAwayMinimisedBefore, APanelMinimisedAndBroughtBackComesBackOnTheScreenAfterTheLock) {
+    EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
+        XDesktop& x = hand.X();
+        ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
+        const HWND frame = trader.MainFrame();
+        const XDesktop::Area area = x.WorkArea();
+        HWND popped = 0;
+        ASSERT_TRUE(PopOutTheOrderPanel(trader, hand, area.x + area.width * 3 / 4, area.y + area.height / 3, popped));
+        const xcb_window_t panel = XHand::Window(popped), screen = XHand::Window(frame);
+        hand.Click(GetDlgItem(trader.App().m_pViewOrderStand->m_hWnd, kPanelPrice));
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(popped); }, 10000)) << "the order panel took no keyboard";
+        hand.Press(XK_Escape);
+        ASSERT_TRUE(trader.WaitFor([&] { return x.WmState(panel) == 3; }, 10000)) << "Esc did not minimise the order panel";
+        ASSERT_TRUE(trader.WaitFor([&] { return IsIconic(popped) != FALSE; }, 10000)) << "the program did not hear of the minimise";
+        x.ActivateFromTaskBar(panel);
+        ASSERT_TRUE(trader.WaitFor([&] { return x.Viewable(panel) && x.WmState(panel) == 1; }, 10000))
+            << "the order panel did not come back";
+        ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(popped); }, 10000)) << "the order panel took no keyboard";
+
+        ASSERT_NO_FATAL_FAILURE(LockAndUnlock(trader, hand));
+        EXPECT_TRUE(trader.WaitFor([&] { return x.Viewable(panel) && x.Viewable(screen); }, 10000))
+            << "after the unlock the order panel is " << (x.Viewable(panel) ? "" : "not ") << "on the screen (its state "
+            << x.WmState(panel) << "), the trading screen " << (x.Viewable(screen) ? "" : "not ") << "(its state "
+            << x.WmState(screen) << "; 3: minimised)";
+        hand.Quit();
+    }));
 }
 
 }  // namespace

@@ -47,6 +47,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -137,6 +138,21 @@ QPointer<QWidget> g_inputAnsweredBy;
 // A gesture of the trader's that the desktop took, not yet answered by an activation.
 bool g_gestureAnswered = true;
 
+// Since the program last showed a window without the keyboard: whether the keyboard was
+// seen leaving a window of the program for a window of the window manager's own. With a
+// window shown without the keyboard named active meanwhile, that is the window manager
+// giving the keyboard to every window that may take it (NoteFocusingEvery). The keyboard
+// must be seen leaving the program: a window manager may keep it in a window of its own
+// while it names a window active that it does not give it (herbstluftwm after an unlock,
+// with the program's windows shown again), and the program may hear of the keyboard
+// leaving it before the show only after it.
+struct SinceShownWithoutKeyboard {
+    bool shown = false;
+    std::uint16_t from = 0;  // the X sequence number from which the X server's events came after the show
+    bool leftForManager = false;
+};
+SinceShownWithoutKeyboard g_sinceShownWithout;
+
 // The windows the program raised only to keep them above another (KeepStacking: the
 // notices of the log-in over the trading screen it shows) since the trader's last input,
 // with the X server's times before their first raise and their last. xfwm4 takes such a
@@ -147,9 +163,11 @@ bool g_gestureAnswered = true;
 // first raise until a moment after its last, is answered as the one that answers a hint
 // given back (CAwaitedFocusFilter::TakeFocus). The moment is longer than a loaded desktop
 // takes to carry a raise out; a click on the window's title bar within it, which the
-// program does not see, is taken for such an answer too. Under a window manager that
-// gives the keyboard only when asked (a task bar's activation of a notice just after the
-// raise), none is noted.
+// program does not see, is taken for such an answer too. A window manager that gives the
+// keyboard only when asked gives it in answer to a request to activate the window (a task
+// bar's, just after the raise: openbox): such a request, which the program hears of as the
+// window manager does (DesktopActivationHeard.cpp), ends the window's noting, and the
+// window keeps the keyboard.
 struct RaisedToKeepStacking {
     QPointer<QWidget> frame;
     xcb_timestamp_t first = 0;
@@ -214,6 +232,16 @@ QWidget* TopLevelOf(xcb_window_t window) {
     return nullptr;
 }
 
+// Someone asked the window manager to activate the window (a task bar, or the program):
+// the keyboard the window manager gives it answers that, not a raise of it.
+void ForgetRaised(xcb_window_t window) {
+    g_raisedToKeepStacking.erase(std::remove_if(g_raisedToKeepStacking.begin(), g_raisedToKeepStacking.end(),
+                                                [window](const RaisedToKeepStacking& raised) {
+                                                    return !raised.frame || raised.frame->internalWinId() == window;
+                                                }),
+                                 g_raisedToKeepStacking.end());
+}
+
 // The desktop gives the keyboard to a top-level window a modal dialog blocks: the toolkit
 // hears that it came to the dialog, and the dialog is brought forward (the desktop then
 // moves the keyboard there too). Keys the desktop sends the blocked window meanwhile go
@@ -272,6 +300,7 @@ public:
         auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(event);
         if (focus->detail == XCB_NOTIFY_DETAIL_POINTER) return false;
         if (kind == XCB_FOCUS_IN) KeepKeyboardInBlockingDialog(*focus);
+        if (kind == XCB_FOCUS_OUT) NoteKeyboardLeft(*focus);
         if (!g_awaited.frame) return false;
         if (g_awaited.givenBack && !Before(focus->sequence, g_awaited.givenBackBefore)) {
             g_awaited = {};
@@ -311,6 +340,7 @@ private:
         QWidget* top = TopLevelOf(window);
         xcb_connection_t* connection = X11Connection();
         if (!top || !connection || !top->isVisible() || (top->windowFlags() & Qt::WindowDoesNotAcceptFocus)) return;
+        if (!g_raisedToKeepStacking.empty()) HearActivationRequestsSentSoFar();
         if (const QPointer<QWidget> to = g_asked.to;
             to && to != top && to->isVisible() && (AnswersAHintGivenBack(*top, time) || AnswersARaise(*top, *to, time))) {
             // The window asked for takes the keyboard at once, as the window manager asked a
@@ -361,9 +391,55 @@ private:
         FirstValueOf(connection, change.window, m_ActiveWindow, XCB_ATOM_WINDOW, active);
         QWidget* top = active != XCB_WINDOW_NONE ? TopLevelOf(active) : nullptr;
         if (top && g_askedToActivate == top) TakeTheKeyboardNamedActive(connection, *top, active, change.time);
+        if (top) NoteFocusingEvery(connection, *top);
         if (!top || !top->isVisible() || g_askedToActivate == top) return;
         if (!AskedWhileHintHeldBack(*top, change.time) && g_raisedWithoutKeyboard != top) return;
         TellWhereTheKeyboardIs(connection, *top, XCB_CURRENT_TIME);
+    }
+
+    // The keyboard left a top-level window of the program (not for a window inside it, nor
+    // for a grab of the keys): into a window of the window manager's own, after the program
+    // showed a window without the keyboard, is what NoteFocusingEvery looks for.
+    void NoteKeyboardLeft(const xcb_focus_out_event_t& focus) {
+        xcb_connection_t* connection = X11Connection();
+        if (!connection || !g_sinceShownWithout.shown || g_sinceShownWithout.leftForManager) return;
+        if (Before(focus.sequence, g_sinceShownWithout.from) || focus.mode == XCB_NOTIFY_MODE_GRAB ||
+            focus.mode == XCB_NOTIFY_MODE_UNGRAB || focus.detail == XCB_NOTIFY_DETAIL_INFERIOR || !TopLevelOf(focus.event))
+            return;
+        if (!WindowOfTheManager(connection, KeyboardNow(connection))) return;
+        g_sinceShownWithout.leftForManager = true;
+        // The window manager may have named the window active before it moved the keyboard.
+        xcb_window_t active = XCB_WINDOW_NONE;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        FirstValueOf(connection, root, m_ActiveWindow, XCB_ATOM_WINDOW, active);
+        if (QWidget* top = active != XCB_WINDOW_NONE ? TopLevelOf(active) : nullptr) NoteFocusingEvery(connection, *top);
+    }
+
+    // The window manager names a window active that the program did not ask it to activate,
+    // whose hint says it takes no keyboard but that lists WM_TAKE_FOCUS, with the X server's
+    // keyboard in a window of the window manager's own, where it went from a window of the
+    // program since the program showed a window without the keyboard: the window manager
+    // gives the keyboard to every window that may take it. From now on a window held back
+    // from the keyboard lists no WM_TAKE_FOCUS, this one included, and the window the
+    // program asked for is asked for once more.
+    static void NoteFocusingEvery(xcb_connection_t* connection, QWidget& top) {
+        if (!g_sinceShownWithout.leftForManager || g_askedToActivate == &top || !top.isVisible() ||
+            !top.property(kKeyboardHeldBack).toBool() || top.property(kTakeFocusLeftOut).toBool() ||
+            (top.windowFlags() & Qt::WindowDoesNotAcceptFocus) || !WindowOfTheManager(connection, KeyboardNow(connection)))
+            return;
+        g_sinceShownWithout = {};
+        NoteManagerFocusesEveryWindowThatMayTakeTheKeyboard();
+        LeaveTakeFocusOut(top);
+        const QPointer<QWidget> asked = g_askedToActivate;
+        if (asked && asked->isVisible() && !asked->property(kKeyboardHeldBack).toBool()) Ask(*asked, XCB_CURRENT_TIME, true);
+    }
+
+    // The window that has the X server's keyboard now.
+    static xcb_window_t KeyboardNow(xcb_connection_t* connection) {
+        xcb_get_input_focus_reply_t* now = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        const xcb_window_t focus = now ? now->focus : xcb_window_t{XCB_WINDOW_NONE};
+        std::free(now);
+        return focus;
     }
 
     // Whether the X server has the keyboard in the window now.
@@ -465,20 +541,34 @@ private:
     const xcb_atom_t m_WmState;       // WM_STATE
 };
 
-// Writes the input field of the window's WM_HINTS (ICCCM 4.1.7), keeping the others.
-void SetInputHint(xcb_connection_t* connection, xcb_window_t window, bool input) {
-    constexpr std::uint32_t kInputHint = 1;  // the flag that says the field holds a value
-    std::uint32_t hints[9] = {};
+// The nine fields of the window's WM_HINTS (ICCCM 4.1.7), each 0 where it has none.
+using WmHints = std::array<std::uint32_t, 9>;
+constexpr std::uint32_t kInputHint = 1;  // the flag that says the input field holds a value
+constexpr std::uint32_t kStateHint = 2;  // the same for the initial state
+constexpr std::uint32_t kNormalState = 1, kIconicState = 3;
+
+WmHints WmHintsOf(xcb_connection_t* connection, xcb_window_t window) {
+    WmHints hints{};
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
     if (reply && reply->format == 32)
-        std::memcpy(hints, xcb_get_property_value(reply),
+        std::memcpy(hints.data(), xcb_get_property_value(reply),
                     std::min<std::size_t>(sizeof hints, static_cast<std::size_t>(xcb_get_property_value_length(reply))));
     std::free(reply);
+    return hints;
+}
+
+void WriteWmHints(xcb_connection_t* connection, xcb_window_t window, const WmHints& hints) {
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints.data());
+    xcb_flush(connection);
+}
+
+// Writes the input field of the window's WM_HINTS, keeping the others.
+void SetInputHint(xcb_connection_t* connection, xcb_window_t window, bool input) {
+    WmHints hints = WmHintsOf(connection, window);
     hints[0] |= kInputHint;
     hints[1] = input ? 1 : 0;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
-    xcb_flush(connection);
+    WriteWmHints(connection, window, hints);
 }
 
 // Gives a window mapped without the keyboard its own hint back.
@@ -510,6 +600,7 @@ void InstallActivationFilterOnce() {
     xcb_connection_t* connection = X11Connection();
     if (installed || !connection) return;
     installed = true;
+    HearActivationRequests([](std::uint32_t window) { ForgetRaised(window); });
     // Lives as long as the application.
     qGuiApp->installNativeEventFilter(new CAwaitedFocusFilter(InternAtom(connection, "_NET_ACTIVE_WINDOW"),
                                                               InternAtom(connection, "WM_PROTOCOLS"),
@@ -593,6 +684,21 @@ void MapWithoutKeyboard(QWidget& frame, bool without) {
     frame.setProperty(kKeyboardHeldBack, true);
     SetInputHint(connection, static_cast<xcb_window_t>(frame.winId()), false);
     LeaveTakeFocusOut(frame);
+    // The question after the hint marks where the X server's events after the show begin.
+    const xcb_get_input_focus_cookie_t mark = xcb_get_input_focus(connection);
+    xcb_discard_reply(connection, mark.sequence);
+    xcb_flush(connection);
+    g_sinceShownWithout = {true, static_cast<std::uint16_t>(mark.sequence), false};
+}
+
+void MapInNormalState(QWidget& frame) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !frame.internalWinId()) return;
+    const auto window = static_cast<xcb_window_t>(frame.internalWinId());
+    WmHints hints = WmHintsOf(connection, window);
+    if (!(hints[0] & kStateHint) || hints[2] != kIconicState) return;
+    hints[2] = kNormalState;
+    WriteWmHints(connection, window, hints);
 }
 
 namespace {
@@ -840,7 +946,7 @@ void ActivateOnceShown(QWindow* window) {
 
 void NoteRaisedToKeepStacking(QWidget& frame) {
     xcb_timestamp_t now = XCB_CURRENT_TIME;
-    if (!X11Connection() || !ManagerTakesARaiseForAnActivation() || !ServerTimeNow(now)) return;
+    if (!X11Connection() || !ServerTimeNow(now)) return;
     InstallActivationFilterOnce();
     // Those gone, or raised longer ago than the window manager takes, are forgotten.
     g_raisedToKeepStacking.erase(std::remove_if(g_raisedToKeepStacking.begin(), g_raisedToKeepStacking.end(),

@@ -1,4 +1,4 @@
-// Whether a window lists ICCCM's WM_TAKE_FOCUS in its WM_PROTOCOLS, and which window
+// Whether a window lists ICCCM's WM_TAKE_FOCUS in its WM_PROTOCOLS, and whether the window
 // manager gives the keyboard as it maps a window to every window that lists it. A window
 // whose hint says it takes no keyboard and that lists WM_TAKE_FOCUS takes the keyboard
 // when the window manager tells it to (ICCCM's "globally active" window); one that lists
@@ -37,23 +37,50 @@ void ListTakeFocus(QWidget& frame, bool listed) {
 
 namespace {
 
-// The window manager is asked each time (it may have been replaced since): the name on
-// the window it names on the root window as its own (EWMH's _NET_SUPPORTING_WM_CHECK);
-// empty when none is named.
-std::string ManagerName() {
-    xcb_connection_t* connection = X11Connection();
-    if (!connection) return {};
+// The window the window manager names on the root window as its own (EWMH's
+// _NET_SUPPORTING_WM_CHECK), read each time: the window manager may have been replaced
+// since. None when no window manager names one.
+xcb_window_t ManagerWindow(xcb_connection_t* connection) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     xcb_window_t manager = XCB_WINDOW_NONE;
-    if (!FirstValueOf(connection, root, InternAtom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, manager)) return {};
+    FirstValueOf(connection, root, InternAtom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, manager);
+    return manager;
+}
+
+// The name on the window manager's own window; empty when it names none.
+std::string ManagerName(xcb_connection_t* connection) {
+    const xcb_window_t manager = ManagerWindow(connection);
+    if (manager == XCB_WINDOW_NONE) return {};
     return PropertyOf(connection, manager, InternAtom(connection, "_NET_WM_NAME"), InternAtom(connection, "UTF8_STRING"));
 }
 
+// The window manager's own window when it was seen giving the keyboard to every window that
+// may take it; none while no window manager was seen to.
+xcb_window_t g_seenFocusingEvery = XCB_WINDOW_NONE;
+
 }  // namespace
 
-bool ManagerFocusesEveryWindowThatMayTakeTheKeyboard() { return ManagerName() == "awesome"; }
+void NoteManagerFocusesEveryWindowThatMayTakeTheKeyboard() {
+    if (xcb_connection_t* connection = X11Connection()) g_seenFocusingEvery = ManagerWindow(connection);
+}
 
-bool ManagerTakesARaiseForAnActivation() { return ManagerName() == "Xfwm4"; }
+// What the X server shows comes only with the window manager's first such move, and under
+// load that move may already have left the keyboard in awesome's own window, beyond the
+// program's reach (awesome answers no later request): awesome is known by its name too.
+bool ManagerFocusesEveryWindowThatMayTakeTheKeyboard() {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection) return false;
+    if (g_seenFocusingEvery != XCB_WINDOW_NONE && g_seenFocusingEvery == ManagerWindow(connection)) return true;
+    return ManagerName(connection) == "awesome";
+}
+
+bool WindowOfTheManager(xcb_connection_t* connection, std::uint32_t window) {
+    const xcb_window_t manager = ManagerWindow(connection);
+    // Every X client's windows share the bits outside the server's resource mask.
+    const std::uint32_t client = ~xcb_get_setup(connection)->resource_id_mask;
+    return manager != XCB_WINDOW_NONE && window != XCB_WINDOW_NONE && window != XCB_INPUT_FOCUS_POINTER_ROOT &&
+           (window & client) == (manager & client);
+}
 
 }  // namespace UiPrivate
 }  // namespace Platform

@@ -430,8 +430,9 @@ void KeepStacking(HWND hwnd);
 // comes over.
 void NoteOnTop(WindowData& d);
 // Notes that KeepStacking is about to raise the shown top-level window only to keep it
-// above another (DesktopActivation.cpp): xfwm4 takes the raise of a window for a request
-// to activate it, and gives it the keyboard with the time it carries the raise out.
+// above another (DesktopActivation.cpp): a window manager may take the raise of a window
+// for a request to activate it, and give it the keyboard with the time it carries the
+// raise out (xfwm4 does).
 void NoteRaisedToKeepStacking(QWidget& frame);
 // The shown top-level windows bottom first, in the order the layer put them on top.
 std::vector<HWND> NotedStacking();
@@ -460,6 +461,13 @@ void NoteShownByProgram(QWidget& frame);
 // user time of 0 notwithstanding). Once the desktop shows the window its own hint comes
 // back, so that the trader can still reach it (a click, the window manager's keys).
 void MapWithoutKeyboard(QWidget& frame, bool without);
+// A top-level window about to be mapped in its normal state says so in its WM_HINTS. The
+// toolkit writes their initial state only as the program changes the window's state: a
+// window minimised by the program along with its owner and brought back by the window
+// manager (openbox brings an owner's windows back with it) keeps the iconic one, which the
+// window manager takes, at the window's next map, for the wish to be mapped minimised
+// (openbox then minimises its owner with it).
+void MapInNormalState(QWidget& frame);
 // An X atom by name; XCB_ATOM_NONE when the X server does not answer (XProperty.cpp).
 std::uint32_t InternAtom(xcb_connection_t* connection, const char* name);
 // The bytes of a window's property of `type`; empty when it has none.
@@ -474,21 +482,33 @@ void ListTakeFocus(QWidget& frame, bool listed);
 // window that may take it, whatever its hint says: awesome's stock rules take a window whose
 // hint says it takes no keyboard but that lists WM_TAKE_FOCUS for one that takes it when told
 // to, and move the X server's keyboard into a window of awesome's own as they tell it. Once
-// awesome holds such a window for its focused one, it answers no later request to activate it,
-// its hint given back or not: after an unlock the X server's keyboard stayed in awesome's
-// window while awesome named the dialog that had it before the lock the active one (the keys
-// typed were lost), or left the dialog for that window a moment after the program had given it
-// the keyboard. There a window shown without the keyboard lists no WM_TAKE_FOCUS (awesome
-// takes it for one that takes no keyboard, and leaves it be) until its hint comes back, once
-// awesome has mapped it, or the program activates it. Not so under every window manager: i3
-// reads the list only as it maps a window, and gives one it read without WM_TAKE_FOCUS the X
-// server's keyboard whenever it activates it, its hint notwithstanding, as it does when a
-// notice is brought forward (RaiseShownWithoutKeyboard).
+// such a window manager holds a window for its focused one, it answers no later request to
+// activate it, its hint given back or not: after an unlock the X server's keyboard stayed in
+// awesome's window while awesome named the dialog that had it before the lock the active one
+// (the keys typed were lost), or left the dialog for that window a moment after the program
+// had given it the keyboard. There a window shown without the keyboard lists no WM_TAKE_FOCUS
+// (the window manager takes it for one that takes no keyboard, and leaves it be) until its
+// hint comes back, once the window manager has mapped it, or the program activates it. Not so
+// under every window manager: i3 reads the list only as it maps a window, and gives one it
+// read without WM_TAKE_FOCUS the X server's keyboard whenever it activates it, its hint
+// notwithstanding, as it does when a notice is brought forward (RaiseShownWithoutKeyboard).
+// A window manager does so once it was seen to (NoteManagerFocusesEveryWindowThatMayTakeTheKeyboard),
+// for as long as it is the one that names its window on the root window; awesome, by its
+// name, from the start (DesktopTakeFocus.cpp says why).
 bool ManagerFocusesEveryWindowThatMayTakeTheKeyboard();
-// Whether the window manager takes a raise of a window for a request to activate it, and
-// gives the window the keyboard as it carries the raise out: xfwm4 does. Others (openbox
-// as a task bar activates a notice of the log-in) give the keyboard only when asked.
-bool ManagerTakesARaiseForAnActivation();
+// The window manager was seen moving the keyboard out of a window of the program into a
+// window of its own as it named active a window whose hint says it takes no keyboard but
+// that lists WM_TAKE_FOCUS (DesktopActivation.cpp).
+void NoteManagerFocusesEveryWindowThatMayTakeTheKeyboard();
+// Whether the X window is one of the window manager's own: made by the X client that made
+// the window it names on the root window as its own (EWMH's _NET_SUPPORTING_WM_CHECK).
+bool WindowOfTheManager(xcb_connection_t* connection, std::uint32_t window);
+// Calls `heard` with the window of each request to activate a window (EWMH's
+// _NET_ACTIVE_WINDOW) that reaches the window manager from now on, whoever sent it
+// (DesktopActivationHeard.cpp); HearActivationRequestsSentSoFar calls it at once for those
+// the X server took until then.
+void HearActivationRequests(std::function<void(std::uint32_t window)> heard);
+void HearActivationRequestsSentSoFar();
 // Brings a top-level window shown without activation in front of the program's other
 // windows where the window manager left it beneath one (at once, or once the desktop shows
 // it), without giving it the keyboard: a window manager that takes the raise for a request

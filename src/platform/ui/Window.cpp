@@ -848,6 +848,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         ShowWithoutActivating(*f, noActivate);
         if (!wasVisible) {
             MapWithoutKeyboard(*f, noActivate);
+            if (!minimizing) MapInNormalState(*f);
             NoteShownByProgram(*f);
         }
         // Its state and place, as the one record of them gives them back.

@@ -7,7 +7,8 @@
 // give the keyboard takes it again, or as it carries out the program's raise of a window
 // over the one it activates, as xfwm4 at times does after the program's request.
 // The program asks for the window it gave the keyboard once more then, unless the trader
-// typed in between; a window the trader chose (a title-bar click) keeps the keyboard.
+// typed in between; a window the trader chose (a title-bar click, a task bar) keeps the
+// keyboard.
 // Windows given back together are activated once the window manager has mapped them all,
 // so it hears nothing of the program after the activation that could move the keyboard.
 // A key another program sends reaches the window it was sent to only while the X server's
@@ -83,10 +84,7 @@ public:
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &events);
         Sync();
     }
-    ~CWindowManager() {
-        if (m_named) xcb_delete_property(m_connection, m_root, Atom(m_connection, "_NET_SUPPORTING_WM_CHECK"));
-        xcb_disconnect(m_connection);
-    }
+    ~CWindowManager() { xcb_disconnect(m_connection); }
     CWindowManager(const CWindowManager&) = delete;
     CWindowManager& operator=(const CWindowManager&) = delete;
 
@@ -197,17 +195,18 @@ public:
         }
         Sync();
     }
-    // Names itself on the root window as the window manager of that name does (EWMH's
-    // _NET_SUPPORTING_WM_CHECK), on a window of its own.
-    void Name(const std::string& name) {
-        const xcb_window_t check = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, check, m_root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, check, Atom(m_connection, "_NET_WM_NAME"),
-                            Atom(m_connection, "UTF8_STRING"), 8, static_cast<std::uint32_t>(name.size()), name.data());
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, Atom(m_connection, "_NET_SUPPORTING_WM_CHECK"),
-                            XCB_ATOM_WINDOW, 32, 1, &check);
-        m_named = true;
+    // Asks for the window's activation as a task bar does (EWMH's _NET_ACTIVE_WINDOW, to
+    // the root window, where every client that hears of its children's changes hears it).
+    void ActivateFromTaskBar(xcb_window_t window) {
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = window;
+        request.type = m_activeWindow;
+        constexpr std::uint32_t kFromPager = 2;
+        request.data.data32[0] = kFromPager;
+        xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&request));
         Sync();
     }
     // The X server's time now.
@@ -288,7 +287,6 @@ private:
     xcb_window_t m_askedOf = XCB_WINDOW_NONE;
     int m_asked = 0;
     xcb_timestamp_t m_hintsAt = 0;
-    bool m_named = false;
     xcb_window_t m_clock = XCB_WINDOW_NONE;  // a window of its own, whose changes tell the time
     xcb_timestamp_t m_now = XCB_CURRENT_TIME;
     std::vector<std::pair<std::string, xcb_window_t>> m_heard;
@@ -419,9 +417,9 @@ INSTANTIATE_TEST_SUITE_P(, DesktopKeyboardAfterHint,
 
 struct RaisedCase {
     const char* name;
-    const char* manager;  // the name the window manager gives itself
-    bool typedBetween;    // the trader pressed a key before the window manager moved the keyboard
-    bool givenBack;       // the screen gets the keyboard back, asked for once more
+    bool typedBetween;  // the trader pressed a key before the window manager moved the keyboard
+    bool fromTaskBar;   // a task bar asked for the panel's activation before the window manager moved the keyboard
+    bool givenBack;     // the screen gets the keyboard back, asked for once more
 };
 
 using DesktopKeyboardAfterRaise = OnTheDesktop<RaisedCase>;
@@ -433,14 +431,13 @@ using DesktopKeyboardAfterRaise = OnTheDesktop<RaisedCase>;
 // request to activate the panel: it gives the panel the keyboard with a time later than
 // the program's request, which the X server then refuses for the screen. The program
 // gives the screen the keyboard back with the window manager's time and asks for it once
-// more; after the trader typed, the panel keeps it. Under a window manager that gives the
-// keyboard only when asked (openbox, as a task bar activates the panel), the panel keeps it.
+// more; after the trader typed, the panel keeps it, and so it does where a task bar asked
+// for its activation (openbox gives the keyboard in answer to that).
 TEST_P(DesktopKeyboardAfterRaise, TheScreenGetsTheKeyboardBackWhenTheWindowManagerGaveItToAPanelItRaised) {
     const RaisedCase& c = GetParam();
     ASSERT_TRUE(screen.Create(0, CRect(0, 0, 600, 400), "screen", WS_OVERLAPPEDWINDOW));
     ASSERT_TRUE(panel.Create(screen, CRect(380, 50, 580, 350), "panel", WS_POPUP | WS_CAPTION));
     CWindowManager manager;
-    manager.Name(c.manager);
     manager.Manage();
     ShowWindow(panel, SW_SHOWNA);
     ASSERT_TRUE(Testing::PumpUntil([&] { return manager.Map(X(panel)); })) << "the program did not ask to map the panel";
@@ -459,6 +456,7 @@ TEST_P(DesktopKeyboardAfterRaise, TheScreenGetsTheKeyboardBackWhenTheWindowManag
     }
     const int asked = manager.ActivationsAskedFor(X(screen));
     const xcb_timestamp_t raisedAt = manager.Now();
+    if (c.fromTaskBar) manager.ActivateFromTaskBar(X(panel));
     manager.GiveKeyboard(X(panel), raisedAt);
     manager.AskToTakeKeyboard(X(panel), raisedAt);
     ASSERT_TRUE(manager.Settle(X(screen))) << "the program did not hear the desktop";
@@ -467,9 +465,9 @@ TEST_P(DesktopKeyboardAfterRaise, TheScreenGetsTheKeyboardBackWhenTheWindowManag
 }
 
 INSTANTIATE_TEST_SUITE_P(, DesktopKeyboardAfterRaise,
-                         ::testing::Values(RaisedCase{"AnswerToTheRaise", "Xfwm4", false, true},
-                                           RaisedCase{"AnswerToTheRaiseAfterTyping", "Xfwm4", true, false},
-                                           RaisedCase{"ActivatedByAnotherManager", "Openbox", false, false}),
+                         ::testing::Values(RaisedCase{"AnswerToTheRaise", false, false, true},
+                                           RaisedCase{"AnswerToTheRaiseAfterTyping", true, false, false},
+                                           RaisedCase{"ActivatedFromATaskBar", false, true, false}),
                          [](const ::testing::TestParamInfo<RaisedCase>& info) { return std::string(info.param.name); });
 
 using DesktopWindowsGivenBack = OnTheDesktop<bool>;

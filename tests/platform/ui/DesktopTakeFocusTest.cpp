@@ -1,10 +1,15 @@
-// A window shown without the keyboard under a window manager that names itself awesome
-// lists ICCCM's WM_TAKE_FOCUS in its WM_PROTOCOLS no more until the window manager has
-// mapped it, and the desktop has shown it: then its list is again the one it had, the other
-// protocols untouched and nothing else in it. Under another window manager the list stays
-// as it is. The program runs on an X server of its own (Xvfb, no window manager), and a
-// second X client plays the window manager (it maps a window asked for and sets WM_STATE).
-// Skipped only when no X server can be started.
+// A window shown without the keyboard lists ICCCM's WM_TAKE_FOCUS in its WM_PROTOCOLS as
+// the toolkit does, until the window manager has been seen giving the keyboard to such a
+// window: naming it active though the program did not ask, with the X server's keyboard
+// moved out of a window of the program into a window of the window manager's own. From
+// then on, and from the start under a window manager that names itself awesome, a window
+// shown without the keyboard lists no WM_TAKE_FOCUS until the window manager has mapped it
+// and the desktop has shown it: then its list is again the one it had, the other
+// protocols untouched and nothing else in it. A window manager that replaced the one seen
+// is not taken for it, nor is one that names such a window active while the keyboard
+// already sits in its own window. The program runs on an X server of its own (Xvfb, no
+// window manager), and a second X client plays the window manager (it maps a window asked
+// for and sets WM_STATE). Skipped only when no X server can be started.
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
@@ -32,33 +37,45 @@ const auto* const kXvfbOfProtocols = ::testing::AddGlobalTestEnvironment(new CXv
 template <class T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-// The window manager's part, on an X connection of its own, under the name given
-// (EWMH's _NET_SUPPORTING_WM_CHECK).
-class CNamedWindowManager {
+// The window manager's part, on an X connection of its own, naming a window of its own on
+// the root window (EWMH's _NET_SUPPORTING_WM_CHECK), under the name given (none where
+// empty). One that `focusesEvery` window that may take the keyboard names a window it maps
+// active where the window's hint says it takes none but the window lists WM_TAKE_FOCUS, and
+// moves the X server's keyboard into its own window as it does.
+class CWindowManager {
 public:
-    explicit CNamedWindowManager(const std::string& name)
-        : m_connection(xcb_connect(CXvfbEnvironment::display.c_str(), nullptr)) {
+    CWindowManager(const std::string& name, bool focusesEvery)
+        : m_connection(xcb_connect(CXvfbEnvironment::display.c_str(), nullptr)), m_focusesEvery(focusesEvery) {
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         m_check = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_check, m_root, -1, -1, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_check, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 8,
-                            static_cast<std::uint32_t>(name.size()), name.data());
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_check, m_root, -10, -10, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(m_connection, m_check);  // it can take the keyboard
+        if (!name.empty())
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_check, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 8,
+                                static_cast<std::uint32_t>(name.size()), name.data());
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW,
                             32, 1, &m_check);
         const std::uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &events);
         Sync();
     }
-    ~CNamedWindowManager() {
-        xcb_delete_property(m_connection, m_root, Atom("_NET_SUPPORTING_WM_CHECK"));
+    ~CWindowManager() {
         xcb_destroy_window(m_connection, m_check);
         Sync();
         xcb_disconnect(m_connection);
     }
-    CNamedWindowManager(const CNamedWindowManager&) = delete;
-    CNamedWindowManager& operator=(const CNamedWindowManager&) = delete;
+    CWindowManager(const CWindowManager&) = delete;
+    CWindowManager& operator=(const CWindowManager&) = delete;
 
+    // Leaves the desktop to another window manager, its own window still there (so that
+    // the next one's window is another).
+    void Retire() {
+        const std::uint32_t none = 0;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &none);
+        xcb_delete_property(m_connection, m_root, Atom("_NET_ACTIVE_WINDOW"));
+        Sync();
+    }
     // Maps the windows asked for so far, saying so in WM_STATE (normal).
     void Answer() {
         Sync();
@@ -68,9 +85,27 @@ public:
             const std::uint32_t state[] = {1, XCB_WINDOW_NONE};
             const xcb_atom_t wmState = Atom("WM_STATE");
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, state);
+            if (m_focusesEvery && !TakesInput(window) && Lists(window, Atom("WM_TAKE_FOCUS"))) {
+                xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, Atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW,
+                                    32, 1, &window);
+                KeepTheKeyboard();
+            }
             xcb_map_window(m_connection, window);
         }
         Sync();
+    }
+    // Gives the X server's keyboard to the window (a window of the program), or keeps it in
+    // the window manager's own.
+    void GiveKeyboard(xcb_window_t window) {
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        Sync();
+    }
+    void KeepTheKeyboard() { GiveKeyboard(m_check); }
+    // The window that has the X server's keyboard.
+    xcb_window_t Keyboard() {
+        Reply<xcb_get_input_focus_reply_t> now(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr), &std::free);
+        return now ? now->focus : xcb_window_t{XCB_WINDOW_NONE};
     }
     // The window's WM_PROTOCOLS, in their order.
     std::vector<xcb_atom_t> Protocols(xcb_window_t window) {
@@ -93,7 +128,23 @@ public:
 private:
     void Sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
+    // Whether the window's hint says it takes the keyboard (ICCCM: it does when it says nothing).
+    bool TakesInput(xcb_window_t window) {
+        Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9),
+                                   nullptr),
+            &std::free);
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 8) return true;
+        const auto* hints = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        return !(hints[0] & 1) || hints[1] != 0;
+    }
+    bool Lists(xcb_window_t window, xcb_atom_t protocol) {
+        const std::vector<xcb_atom_t> listed = Protocols(window);
+        return std::find(listed.begin(), listed.end(), protocol) != listed.end();
+    }
+
     xcb_connection_t* m_connection;
+    const bool m_focusesEvery;
     xcb_window_t m_root = 0;
     xcb_window_t m_check = 0;
 };
@@ -110,37 +161,88 @@ std::vector<xcb_atom_t> Sorted(std::vector<xcb_atom_t> atoms) {
     return atoms;
 }
 
-// The toolkit's own list is the one under openbox (it makes it as it makes the X window, as
-// the window is shown).
-TEST(DesktopTakeFocus, AWindowShownWithoutTheKeyboardUnderAwesomeListsWmTakeFocusOnlyOnceMappedAndShown) {
+// A window shown without the keyboard, as the program asks the window manager to map it;
+// its X window.
+xcb_window_t ShownWithoutTheKeyboard(CRecorderWindow& window) {
+    EXPECT_TRUE(window.Create(0, CRect(100, 100, 400, 300), "window", WS_OVERLAPPEDWINDOW));
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    Flush();
+    return static_cast<xcb_window_t>(Testing::NativeWindow(window));
+}
+
+// Under each window manager in turn (each replacing the one before, all kept alive so that
+// none's window takes another's number), the keyboard in a window of the program or in the
+// window manager's own, a first window shown without the keyboard, then a second: the
+// second's list as the program asks to map it, and both once the desktop shows them. The
+// toolkit's own list is the first window's under the first window manager (the toolkit
+// makes it as it makes the X window).
+TEST(DesktopTakeFocus, AWindowShownWithoutTheKeyboardListsWmTakeFocusOnlyOnceShownWhereTheWindowManagerFocusesEveryOne) {
     if (CXvfbEnvironment::display.empty()) GTEST_SKIP() << CXvfbEnvironment::why;
+    struct Case {
+        const char* name;
+        const char* manager;     // the name the window manager gives itself
+        bool focusesEvery;       // it names such a window active and keeps the keyboard in its own
+        bool keyboardInProgram;  // before the first window is shown (else in the window manager's own)
+        bool listedAsMapped;     // the second window lists WM_TAKE_FOCUS as the program asks to map it
+    };
+    const Case cases[] = {
+        {"gives the keyboard when asked", "openbox", false, true, true},
+        {"seen taking the keyboard from the program for such a window", "", true, true, false},
+        {"in place of the one seen", "", false, true, true},
+        // herbstluftwm after an unlock, as the program shows its windows again.
+        {"names such a window active with the keyboard already in its own window", "", true, false, true},
+        {"named awesome, before it was seen", "awesome", false, true, false},
+    };
     std::vector<xcb_atom_t> listed;
-    for (const bool awesome : {false, true}) {
-        SCOPED_TRACE(awesome ? "awesome" : "openbox");
-        CNamedWindowManager manager(awesome ? "awesome" : "openbox");
+    std::vector<std::unique_ptr<CWindowManager>> managers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!managers.empty()) managers.back()->Retire();
+        managers.push_back(std::make_unique<CWindowManager>(c.manager, c.focusesEvery));
+        CWindowManager& manager = *managers.back();
         const xcb_atom_t takeFocus = manager.Atom("WM_TAKE_FOCUS");
-        CRecorderWindow window;
-        ASSERT_TRUE(window.Create(0, CRect(100, 100, 400, 300), "window", WS_OVERLAPPEDWINDOW));
-        ShowWindow(window, SW_SHOWNOACTIVATE);
-        Flush();
-        const auto x = static_cast<xcb_window_t>(Testing::NativeWindow(window));
-        ASSERT_NE(x, 0u);
-        const std::vector<xcb_atom_t> asked = manager.Protocols(x);
-        if (!awesome) {
-            listed = asked;
-            ASSERT_NE(std::find(listed.begin(), listed.end(), takeFocus), listed.end()) << "the toolkit lists no WM_TAKE_FOCUS";
+        CRecorderWindow holder, first, second;
+        if (c.keyboardInProgram) {
+            ASSERT_TRUE(holder.Create(0, CRect(500, 100, 700, 300), "holder", WS_OVERLAPPEDWINDOW));
+            ShowWindow(holder, SW_SHOW);
+            ASSERT_TRUE(Testing::PumpUntil([&] {
+                Flush();
+                manager.Answer();
+                return Testing::ShownByDesktop(holder);
+            }, 20000)) << "the window to hold the keyboard was not shown";
+            const auto held = static_cast<xcb_window_t>(Testing::NativeWindow(holder));
+            manager.GiveKeyboard(held);
+            ASSERT_EQ(manager.Keyboard(), held);
         } else {
-            std::vector<xcb_atom_t> without;
-            for (const xcb_atom_t atom : listed)
-                if (atom != takeFocus) without.push_back(atom);
-            EXPECT_EQ(asked, without) << "as the window manager is asked to map it";
+            manager.KeepTheKeyboard();
         }
+        const xcb_window_t x1 = ShownWithoutTheKeyboard(first);
+        ASSERT_NE(x1, 0u);
+        if (listed.empty()) listed = manager.Protocols(x1);
+        ASSERT_NE(std::find(listed.begin(), listed.end(), takeFocus), listed.end()) << "the toolkit lists no WM_TAKE_FOCUS";
+        // Shown once its exposure came, after the window manager's words and moves before
+        // its map: the program has heard them all by then.
+        ASSERT_TRUE(Testing::PumpUntil([&] {
+            Flush();
+            manager.Answer();
+            return Testing::ShownByDesktop(first);
+        }, 20000)) << "the first window was not shown";
+
+        const xcb_window_t x2 = ShownWithoutTheKeyboard(second);
+        ASSERT_NE(x2, 0u);
+        std::vector<xcb_atom_t> without;
+        for (const xcb_atom_t atom : listed)
+            if (atom != takeFocus) without.push_back(atom);
+        EXPECT_EQ(Sorted(manager.Protocols(x2)), Sorted(c.listedAsMapped ? listed : without)) << "as the window manager is asked to map it";
         EXPECT_TRUE(Testing::PumpUntil([&] {
             Flush();
             manager.Answer();
-            return Testing::ShownByDesktop(window) && Sorted(manager.Protocols(x)) == Sorted(listed);
-        })) << "mapped and shown, the window does not list its protocols as before";
-        window.DestroyWindow();
+            return Testing::ShownByDesktop(second) && Sorted(manager.Protocols(x2)) == Sorted(listed) &&
+                   Sorted(manager.Protocols(x1)) == Sorted(listed);
+        }, 20000)) << "mapped and shown, the windows do not list their protocols as before";
+        holder.DestroyWindow();
+        first.DestroyWindow();
+        second.DestroyWindow();
         Testing::Pump();
     }
 }
