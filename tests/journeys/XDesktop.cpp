@@ -442,7 +442,7 @@ void XDesktop::ReleaseButton() {
     Sync();
 }
 
-bool XDesktop::PressButtonThrough(xcb_window_t window) {
+bool XDesktop::PressButtonThrough(xcb_window_t window, bool& grabSeen) {
     // A grab that the press activates takes the pointer out of the window (a crossing of
     // mode Grab), and letting the press go on brings it back (mode Ungrab).
     std::uint32_t crossings = XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
@@ -469,6 +469,7 @@ bool XDesktop::PressButtonThrough(xcb_window_t window) {
     crossings = 0;
     xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &crossings);
     Sync();
+    grabSeen = held;
     return through;
 }
 

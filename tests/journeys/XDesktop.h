@@ -137,8 +137,9 @@ public:
     // server has let the press go on. A window manager may freeze the pointer on a press
     // while it decides on it (icewm on its task bar, which it never focuses, and on the
     // tray in it), then lets the press go on to the window; a release and a press sent
-    // meanwhile are lost on the way. False when the window manager kept the press.
-    bool PressButtonThrough(xcb_window_t window);
+    // meanwhile are lost on the way. False when the window manager kept the press;
+    // `grabSeen` says whether a grab took the pointer out of the window meanwhile.
+    bool PressButtonThrough(xcb_window_t window, bool& grabSeen);
     // Whether another client holds the pointer grabbed (a window manager does for a moment
     // as it gives a new window the keyboard, fvwm say): a press sent meanwhile goes to that
     // client, not to the window under the pointer. Asked by grabbing it and letting it go.

@@ -43,16 +43,18 @@ bool ServerWatch::nativeEventFilter(const QByteArray& type, void* message, qintp
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const std::uint8_t kind = event->response_type & 0x7F;
     if (kind == XCB_PROPERTY_NOTIFY && reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == mark_) ++marks;
+    if (kind == XCB_BUTTON_PRESS) ++presses;
     if (kind == XCB_BUTTON_RELEASE) ++releases;
     // An input extension's device event: its kind at byte 8, the device at 10 and the
     // device it came from at 56; a master device's event names a device under it.
     const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
-    constexpr std::uint16_t kButtonRelease = 5;
-    if (kind == XCB_GE_GENERIC && generic->extension == inputExtension_ && generic->event_type == kButtonRelease) {
+    constexpr std::uint16_t kButtonPress = 4, kButtonRelease = 5;
+    if (kind == XCB_GE_GENERIC && generic->extension == inputExtension_ &&
+        (generic->event_type == kButtonPress || generic->event_type == kButtonRelease)) {
         std::uint16_t device = 0, source = 0;
         std::memcpy(&device, reinterpret_cast<const char*>(event) + 10, sizeof device);
         std::memcpy(&source, reinterpret_cast<const char*>(event) + 56, sizeof source);
-        if (device != source) ++releases;
+        if (device != source) ++(generic->event_type == kButtonPress ? presses : releases);
     }
     return false;
 }
@@ -167,8 +169,18 @@ void XHand::WaitWhileAnotherHoldsThePointer() {
     x_.MoveTo(x, y);
     const int before = watch_.releases;
     for (const char* click : {"first", "second"}) {
-        if (!x_.PressButtonThrough(window))
+        const int pressed = watch_.presses;
+        bool grabSeen = false;
+        if (!x_.PressButtonThrough(window, grabSeen))
             return ::testing::AssertionFailure() << "the window manager kept the " << click << " press on " << what;
+        // A window manager may hold the press by a grab on the window itself, which takes
+        // the pointer out of no window (openbox, on the window it focuses with a click): the
+        // server queues what comes meanwhile, and a release and a second press sent before
+        // it lets the first press go on were lost under load (the second click never came
+        // to the terminal). With no grab seen, the hand lets go once the terminal has the
+        // press.
+        if (!grabSeen && !trader_.WaitFor([&] { return watch_.presses > pressed; }, 10000))
+            return ::testing::AssertionFailure() << "the " << click << " press on " << what << " never reached the terminal";
         x_.ReleaseButton();
     }
     if (!trader_.WaitFor([&] { return watch_.releases >= before + 2; }, 10000))

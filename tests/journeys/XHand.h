@@ -29,15 +29,16 @@ class QWidget;
 namespace Journey {
 
 // Sees what the X server hands the program: the journey's mark (XDesktop::Mark), and the
-// end of each click, the release of a button of the pointer the trader holds (the master
-// pointer, not the device under it). The window manager holds the pointer while it takes a
-// click on a window for itself, and keys typed meanwhile reach the program first: a click
-// is through once its release has come.
+// presses and releases of a button of the pointer the trader holds (the master pointer,
+// not the device under it). The window manager holds the pointer while it takes a click on
+// a window for itself, and keys typed meanwhile reach the program first: a click is
+// through once its release has come.
 class ServerWatch : public QAbstractNativeEventFilter {
 public:
     ServerWatch(xcb_atom_t mark, std::uint8_t inputExtension) : mark_(mark), inputExtension_(inputExtension) {}
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override;
     int marks = 0;
+    int presses = 0;
     int releases = 0;
 
 private:
@@ -105,8 +106,8 @@ public:
     void AnswerNextBox(const std::string& button, std::function<void()> meanwhile);
     // A double click with the left button at a point of an X window, in its own pixels, as
     // a hand makes it: the button released only once the X server has let its press go on
-    // (XDesktop::PressButtonThrough), the second click close after the first by the
-    // server's clock; back once the terminal has both releases.
+    // (XDesktop::PressButtonThrough) and the terminal has it, the second click close after
+    // the first; back once the terminal has both releases.
     ::testing::AssertionResult DoubleClickAt(xcb_window_t window, int x, int y, const std::string& what);
     // A click at a point of an X window, in its own pixels (an icon in the tray); back once
     // the terminal has taken it.
