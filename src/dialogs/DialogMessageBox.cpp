@@ -79,7 +79,9 @@ void CDialogMessageBox::ShowTextWithCheck(const std::string& text, const std::st
     Add({title, text, flag});
 }
 
-void CDialogMessageBox::Add(MessageItem item, HWND raiser) {
+void CDialogMessageBox::ShowAtOnce(const std::string& text, const std::string& title) { Add({title, text, nullptr}, 0, true); }
+
+void CDialogMessageBox::Add(MessageItem item, HWND raiser, bool atOnce) {
     const bool opening = m_Queue.empty();
     m_Queue.push_back(std::move(item));
     m_nCurrent = static_cast<unsigned>(m_Queue.size() - 1);
@@ -96,7 +98,7 @@ void CDialogMessageBox::Add(MessageItem item, HWND raiser) {
         // The box is hidden yet: this takes no keyboard from anywhere.
         Platform::SetFocus(GetDlgItem(IDOK));
     }
-    m_Hold.Show(raiser != 0);
+    m_Hold.Show(raiser != 0, atOnce);
 }
 
 void CDialogMessageBox::ShowCurrent() {

@@ -7,7 +7,8 @@
 // an order): the box takes no key being typed, takes the keyboard once typing rests
 // (Enter or Esc closes it then), is closed by Esc from the trading screen beneath it, and
 // while the trader answers a question of the program (a dialog run modally) it waits, so
-// that it never covers that question (CNoticeHold). It stays above the trading screen as a
+// that it never covers that question (CNoticeHold), unless it holds a notice to be seen at
+// once (ShowAtOnce). It stays above the trading screen as a
 // window of it, not above every window: a dialog the trader opens after a notice came
 // comes above the notice. A long message makes the box taller: it is always read whole.
 // A message that a dialog raised (its agent published it) makes the box a window of that
@@ -51,6 +52,9 @@ public:
     void ShowMsg(const VxDataType::CVxTypeMsg& message);
     void ShowText(const std::string& text, const std::string& title);
     void ShowTextWithCheck(const std::string& text, const std::string& title, bool* flag);
+    // A notice the trader must see at once (the user folder's: the disk does not answer):
+    // shown also while a modal run goes on, over its dialog, without the keyboard.
+    void ShowAtOnce(const std::string& text, const std::string& title);
     // Drops the queued messages of this text; closes the box when none is left.
     void Withdraw(const std::string& text);
 
@@ -71,7 +75,7 @@ private:
     static MessageItem ItemOf(const VxDataType::CVxTypeMsg& message);
     // The dialog whose agent published the message (0 when none did): the box answers it.
     Platform::HWND RaisedBy(const Dispatcher::CTopic& topic) const;
-    void Add(MessageItem item, Platform::HWND raiser = 0);
+    void Add(MessageItem item, Platform::HWND raiser = 0, bool atOnce = false);
     void ShowCurrent();
     // Grows the box down (the text, and the line and buttons below it moving with it) so
     // that the whole text shows, within the screen; a short text keeps the template's size.

@@ -1,5 +1,6 @@
 // Notice windows: shown without the keyboard, taking it only at the login box, closed by
-// Esc from the windows beneath them, kept back while a modal run goes on.
+// Esc from the windows beneath them, kept back while a modal run goes on (but those to be
+// seen at once).
 #include "dialogs/NoticeHold.h"
 
 #include <algorithm>
@@ -61,8 +62,9 @@ HWND CNoticeHold::Window() const { return m_Dialog.GetDialogWindow(); }
 
 void CNoticeHold::CloseWithEscFrom(HWND window) { EscWindows().push_back(window); }
 
-void CNoticeHold::Show(bool answer) {
+void CNoticeHold::Show(bool answer, bool atOnce) {
     m_bWanted = true;
+    m_bAtOnce = m_bAtOnce || atOnce;
     m_bTakeKeyboard = true;
     Forget(this);
     Wanted().push_back(this);
@@ -71,7 +73,7 @@ void CNoticeHold::Show(bool answer) {
     const HWND owner = GetWindow(window, GW_OWNER);
     // The trader is in the window the notice answers (a modal run's own dialog too).
     const bool answering = answer && owner && GetActiveWindow() == owner;
-    if (CModalRun::IsRunning() && !answering) return;
+    if (CModalRun::IsRunning() && !answering && !m_bAtOnce) return;
     if (!answering) {
         // The newest notice in front of the older ones, also where the window manager put
         // it beneath them (i3) or it was up already with an older message.
@@ -91,6 +93,7 @@ void CNoticeHold::Show(bool answer) {
 
 void CNoticeHold::Hide() {
     m_bWanted = false;
+    m_bAtOnce = false;
     Forget(this);
     const HWND window = Window();
     if (!IsWindow(window)) return;
@@ -116,7 +119,7 @@ void CNoticeHold::Hide() {
 }
 
 void CNoticeHold::OnModalRun(bool running) {
-    if (!m_bWanted || !IsWindow(Window())) return;
+    if (!m_bWanted || !IsWindow(Window()) || (running && m_bAtOnce)) return;
     ShowWindow(Window(), running ? SW_HIDE : SW_SHOWNA);
     if (!running) TakeKeyboardAtLogin();
 }

@@ -10,7 +10,9 @@
 // A notice that answers what the trader just did in a dialog (the dialog owns it) comes in
 // front of that dialog with the keyboard; Enter or Esc typed into that dialog while the
 // answer is in sight closes the answer (a window manager may leave the keyboard in the
-// dialog a moment longer) and presses nothing in the dialog.
+// dialog a moment longer) and presses nothing in the dialog. A notice that must be seen at
+// once (the user folder's own: the disk does not answer) is shown over a modal run too,
+// and stays through later ones, still without the keyboard.
 #pragma once
 
 #include "platform/ui/WinTypes.h"
@@ -32,8 +34,9 @@ public:
     // The window has a new notice to show: now, or when the modal run ends. It becomes
     // the newest notice. One that answers the window it belongs to (a dialog raised it)
     // while that window has the keyboard is shown at once in front of it and takes the
-    // keyboard, also when that window is the question of a modal run.
-    void Show(bool answer = false);
+    // keyboard, also when that window is the question of a modal run. One `atOnce` is
+    // shown now whatever runs, without the keyboard.
+    void Show(bool answer = false, bool atOnce = false);
     // The notices are read: the window goes.
     void Hide();
 
@@ -62,5 +65,6 @@ private:
     bool m_bWanted = false;
     bool m_bTakeKeyboard = false;  // a new notice that has not had the keyboard yet
     bool m_bAnswering = false;     // shown in front of the window it answers, with the keyboard
+    bool m_bAtOnce = false;        // holds a notice to be seen whatever runs
     int m_nListener;
 };

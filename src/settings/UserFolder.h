@@ -83,6 +83,14 @@ public:
         std::string setAsideError; // Broken and not set aside: why
     };
     KeptRead ReadKeptXml(const std::string& path, TiXmlDocument& doc);
+    // Reads the file whole (as Read) on the door's reader thread, and hands what it found
+    // to `done` on the thread of the trader's windows, so that a disk that holds the read
+    // (a file whose every open waits) never holds those windows. Reads given so are made
+    // one at a time, in the order given, and never wait for a write. Before the door
+    // writes in the background (WriteInBackground) the file is read at once, and `done`
+    // runs on the calling thread.
+    using ReadDone = std::function<void(UserFileRead read, std::string data, std::string error)>;
+    void ReadAside(const std::string& path, ReadDone done);
     // Whether the folder, where it exists, can be looked into (read and searched): false,
     // say, for mode 000.
     bool CanLookInto() const;
@@ -306,6 +314,9 @@ private:
     void WatchStallLocked(Clock::time_point now);
     void StallEndedLocked(Clock::time_point now, std::vector<std::string>& log);
 
+    // ---- the door's reader thread (UserFolderReader.cpp)
+    void ServeReads();
+
     std::string m_Folder;
     // m_IoMutex: one try at a time, and the lock file. m_Mutex: what was given and what
     // became of it, and the files that could not be read, for moments: never held over a
@@ -349,6 +360,12 @@ private:
     std::set<std::string> m_Unread;     // could not be read; not written over
     std::set<std::string> m_Kept;       // found again after that: kept as they are this run
     std::set<std::string> m_ToTell;     // followed files whose keepers are to be asked
+    // The reads given to the reader thread, in order, under m_ReadMutex (never held over
+    // a read); whether the thread runs.
+    std::mutex m_ReadMutex;
+    std::condition_variable m_ReadWake;
+    std::deque<std::pair<std::string, ReadDone>> m_Reads;
+    bool m_bReading = false;
     // Under m_IoMutex.
     bool m_Claimed = false;
     bool m_OtherHolds = false;

@@ -4,13 +4,16 @@
 // start meeting a stopped first one leaves it running, every second start is answered
 // within its wait, and the socket they knock on is made again when it goes.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -307,6 +310,13 @@ TEST(Program, ARemovedInstanceSocketIsMadeAgain) {
     Reaped first{0};
     ASSERT_NO_FATAL_FAILURE(StartListening(home.path, program, first));
     const std::filesystem::path socket = InstanceSocket(home.path), folder = socket.parent_path();
+    const std::filesystem::path log = program / "vxclient.log";
+    const auto failures = [&] {
+        const std::string text = FileText(log), failed = "被删除, 无法重新建立";
+        int n = 0;
+        for (std::size_t at = text.find(failed); at != std::string::npos; at = text.find(failed, at + 1)) ++n;
+        return n;
+    };
     const struct {
         const char* what;
         std::function<void()> remove;
@@ -317,11 +327,26 @@ TEST(Program, ARemovedInstanceSocketIsMadeAgain) {
              std::filesystem::rename(folder, home.path / "gone");
              std::filesystem::remove_all(home.path / "gone");
          }},
+        // The folder swapped with a plain file in one step, so that the socket cannot be
+        // made in its place; then the file removed, which no event of the watch tells.
+        {"its folder swapped with a file, then the file removed", [&] {
+             const int before = failures();
+             const std::filesystem::path file = home.path / "swapped";
+             std::ofstream(file) << "not a folder\n";
+             ASSERT_EQ(::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE), 0)
+                 << std::strerror(errno);
+             EXPECT_TRUE(Within(10, [&] { return failures() > before; })) << "the failure was not logged: " << FileText(log);
+             std::this_thread::sleep_for(std::chrono::seconds(3));  // three more tries
+             EXPECT_EQ(failures(), before + 1) << "the same failure logged again: " << FileText(log);
+             std::filesystem::remove(folder);
+         }},
     };
     for (const auto& cleaner : cleaners) {
         SCOPED_TRACE(cleaner.what);
         cleaner.remove();
-        EXPECT_TRUE(Within(5, [&] { return InstanceSocket(home.path) == socket; })) << "the socket was not made again";
+        // Made again at the watch's event, or at the next try a second later: 10 s leaves
+        // room for a busy machine, while a terminal that gave up never makes it.
+        EXPECT_TRUE(Within(10, [&] { return InstanceSocket(home.path) == socket; })) << "the socket was not made again";
         const std::filesystem::path errors = home.path / "second.txt";
         Reaped second{StartCopy(home.path, program, errors)};
         ASSERT_GT(second.pid, 0);

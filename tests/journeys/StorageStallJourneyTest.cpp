@@ -4,19 +4,30 @@
 // cancelled at the broker, the trader hears once that the disk does not answer and once
 // that it answers again, and what was held is written then. Local orders the disk holds
 // are told unrecorded within seconds, and, recorded once the disk writes again (slowly),
-// named after a kill; a saved configuration loads meanwhile; the exit's box is drawn and
-// answered while the disk holds a write. And the log on a full disk: its lines that
+// named after a kill; a saved configuration loads meanwhile, and while the disk holds the
+// read of one the screen goes on; the exit's box is drawn and
+// answered while the disk holds a write, and the disk not answering is told at once over
+// an open dialog. And the log on a full disk: its lines that
 // cannot be written are told once, and written once there is room.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWindow>
 
+#include <X11/keysym.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -32,6 +43,7 @@
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogMessageBox.h"
 #include "log/Logger.h"
+#include "settings/Config.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Window.h"
 #include "settings/Folders.h"
@@ -141,6 +153,77 @@ private:
     std::atomic<bool> frozen_{false};
 };
 
+// Every open of a file of the user folder made to wait, as a disk that holds a read does:
+// the desk's process (another than the terminal's) holds a write lease on it ("Lease"
+// with the path), which the kernel breaks only after its lease-break time (45 s as
+// shipped) unless the desk lets it go ("Unlease"). Leases need to be enabled, and the
+// file to be the desk's own (or the capability to lease); Available says whether they
+// can be taken here, and else why not.
+class LeasedFile {
+public:
+    explicit LeasedFile(Desk& desk) {
+        const std::string probe = desk.UserFile("lease-probe");
+        Platform::WriteFileAtomic(probe, "probe\n");
+        if (!Take(probe)) why_ = "a write lease cannot be taken on a file of the user folder: " + why_;
+        Release();
+        std::filesystem::remove(probe);
+        std::ifstream breakTime("/proc/sys/fs/lease-break-time");
+        int seconds = 0;
+        if (why_.empty() && (!(breakTime >> seconds) || seconds < 20))
+            why_ = "the kernel breaks a lease after " + std::to_string(seconds) +
+                   " s (/proc/sys/fs/lease-break-time), too soon to tell a held screen";
+        desk.OnRequest("Lease", [this](const std::vector<std::string>& args) {
+            return !args.empty() && Take(args[0]) ? std::string("ok") : why_;
+        });
+        desk.OnRequest("Unlease", [this](const std::vector<std::string>&) {
+            Release();
+            return std::string("ok");
+        });
+    }
+    ~LeasedFile() { Release(); }
+    bool Available() const { return why_.empty(); }
+    const std::string& Why() const { return why_; }
+
+private:
+    bool Take(const std::string& path) {
+        Release();
+        // The kernel tells the holder that an open waits with SIGIO, whose default ends
+        // the process: the desk hears nothing of it, and holds on.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGIO, &ignore, &signal_);
+        ignoring_ = true;
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ >= 0 && ::fcntl(fd_, F_SETLEASE, F_WRLCK) == 0) return true;
+        why_ = std::string(std::strerror(errno)) + " (leases enabled: /proc/sys/fs/leases-enable)";
+        return false;
+    }
+    void Release() {
+        if (fd_ >= 0) {
+            ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+            ::close(fd_);
+            fd_ = -1;
+        }
+        if (ignoring_) ::sigaction(SIGIO, &signal_, nullptr);
+        ignoring_ = false;
+    }
+
+    int fd_ = -1;
+    struct sigaction signal_ {};
+    bool ignoring_ = false;
+    std::string why_;
+};
+
+// Saves the current configuration under `name` from the menu; its file is written.
+void SaveConfiguration(Trader& trader, const std::string& name, const std::string& file) {
+    trader.WhenDialog([&](HWND dialog) {
+        trader.TypeInto(Platform::GetDlgItem(dialog, 1283), name);
+        trader.ClickButton(dialog, "确定");
+    });
+    trader.ChooseMenu({"选项", "保存当前配置"});
+    ASSERT_TRUE(trader.WaitFor([&] { return std::filesystem::exists(file); }, 10000)) << "the configuration was not saved";
+}
+
 // A local parked order of m2705 at `price`, placed from the order panel (its write given).
 void PlaceParked(Trader& trader, const std::string& price) {
     HWND panel = trader.FillOrderPanel("m2705", "买入", "开仓", 2, price);
@@ -241,6 +324,41 @@ TEST(StorageStall, TradingGoesOnWhileTheUserFoldersDiskDoesNotAnswerAndTheTrader
     }));
 }
 
+// The disk stops answering while the trader is in a dialog run modally (保存当前配置): the
+// notice comes at once, over the dialog, without taking the keyboard from it.
+TEST(StorageStall, TheDiskNotAnsweringIsToldAtOnceOverAnOpenDialog) {
+    Desk desk;
+    FrozenUserFolder user(desk);
+    if (!user.Mounted()) GTEST_SKIP() << user.Why();
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        ASSERT_EQ(trader.AskDesk("Freeze"), "ok");
+        auto& parked = trader.App().m_pViewOrderParked->List();
+        PlaceParked(trader, "3000");
+        ASSERT_TRUE(trader.WaitFor([&] { return parked.GetItemCount() == 1; }, 5000)) << "no parked order";
+        bool asked = false;
+        trader.WhenDialog([&](HWND dialog) {
+            asked = true;
+            // Told within its 5 s and the next look at the disk (every 2 s); the parked
+            // order's notice may come after it, in front.
+            EXPECT_TRUE(trader.WaitFor(
+                [&] { return Platform::IsWindowVisible(trader.MessageWindow()) && !MessageWith(trader, "起没有响应").empty(); },
+                20000))
+                << "the notices waited behind the dialog: " << MessageWith(trader, "起没有响应");
+            EXPECT_TRUE(Platform::IsWindowVisible(dialog)) << "the dialog went";
+            EXPECT_EQ(Platform::GetActiveWindow(), dialog) << "the notice took the keyboard";
+            trader.ClickButton(dialog, "取消");
+        });
+        trader.ChooseMenu({"选项", "保存当前配置"});
+        EXPECT_TRUE(asked) << "no dialog";
+        trader.CloseMessages();
+        ASSERT_EQ(trader.AskDesk("Thaw"), "ok");
+        EXPECT_TRUE(trader.WaitForMessage("已恢复响应", 10000)) << trader.ShownMessage();
+        trader.CloseMessages();
+        trader.Quit();
+    }));
+}
+
 // Local orders placed while the user folder's disk holds its writes: within seconds the
 // trader is told, naming each, that they are not recorded yet (a crash now would lose them
 // without a word); the disk then writes again, slowly, each write taking seconds, the
@@ -297,13 +415,7 @@ TEST(StorageStall, ASavedConfigurationLoadsWhileTheDiskHoldsAWrite) {
     if (!user.Mounted()) GTEST_SKIP() << user.Why();
     EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
         trader.LogIn();
-        trader.WhenDialog([&](HWND dialog) {
-            trader.TypeInto(Platform::GetDlgItem(dialog, 1283), "盘前");
-            trader.ClickButton(dialog, "确定");
-        });
-        trader.ChooseMenu({"选项", "保存当前配置"});
-        ASSERT_TRUE(trader.WaitFor([&] { return std::filesystem::exists(user.Folder() + "/盘前.vxcfg"); }, 10000))
-            << "the configuration was not saved";
+        ASSERT_NO_FATAL_FAILURE(SaveConfiguration(trader, "盘前", user.Folder() + "/盘前.vxcfg"));
         ASSERT_EQ(trader.AskDesk("Freeze"), "ok");
         auto& parked = trader.App().m_pViewOrderParked->List();
         PlaceParked(trader, "3000");
@@ -318,6 +430,34 @@ TEST(StorageStall, ASavedConfigurationLoadsWhileTheDiskHoldsAWrite) {
         EXPECT_EQ(MessageWith(trader, "加载配置失败"), "");
         trader.CloseMessages();
         ASSERT_EQ(trader.AskDesk("Thaw"), "ok");
+        trader.Quit();
+    }));
+}
+
+// A saved configuration is loaded while every open of its file waits (a disk that holds
+// the read): the trading screen goes on meanwhile, the quotes moving on it, and the
+// configuration loads once the file is let go.
+TEST(StorageStall, TheTradingScreenGoesOnWhileTheDiskHoldsTheReadOfASavedConfiguration) {
+    Desk desk;
+    LeasedFile lease(desk);
+    if (!lease.Available()) GTEST_SKIP() << lease.Why();
+    const std::string saved = desk.UserFile("盘前.vxcfg");
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        ASSERT_NO_FATAL_FAILURE(SaveConfiguration(trader, "盘前", saved));
+        CConfig& config = trader.App().GetConfig();
+        const bool prompt = config.m_bPromptTrade;
+        config.m_bPromptTrade = !prompt;  // the configuration sets it back
+        ASSERT_EQ(trader.AskDesk("Lease", {saved}), "ok");
+
+        trader.ChooseMenu({"选项", "加载保存的配置", "盘前"});
+        EXPECT_TRUE(QuotesGoOn(trader)) << "while the read of the configuration was held";
+        // A screen that waited for the read went on only once the kernel broke the lease.
+        EXPECT_EQ(config.m_bPromptTrade, !prompt) << "the configuration loaded before its file was let go";
+        ASSERT_EQ(trader.AskDesk("Unlease"), "ok");
+        EXPECT_TRUE(trader.WaitFor([&] { return config.m_bPromptTrade == prompt; }, 10000))
+            << "the configuration did not load once its file was let go";
+        EXPECT_EQ(MessageWith(trader, "加载配置失败"), "");
         trader.Quit();
     }));
 }
@@ -352,9 +492,17 @@ TEST(DesktopXStorageStall, TheExitsBoxWhileTheDiskHoldsAWriteIsDrawnAndAClickClo
         ASSERT_NO_FATAL_FAILURE(hand->Quit());
         hand->AnswerNextBox("取消", [&trader] {
             std::string shown = "no box";
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                shown = box->windowTitle().toStdString() + ": " + box->text().toStdString() +
-                        (box->windowHandle() && box->windowHandle()->isExposed() ? "" : " (not drawn)");
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                // The keyboard can come before the box's first expose on a busy machine:
+                // the expose is given 3 s. A box the folder's lock keeps black stays so
+                // for as long as the disk holds the write (minutes), and is still told.
+                const QPointer<QMessageBox> shownBox = box;
+                const bool drawn = trader.WaitFor(
+                    [&] { return shownBox && shownBox->windowHandle() && shownBox->windowHandle()->isExposed(); }, 3000);
+                shown = !shownBox ? std::string("the box closed unanswered")
+                                  : box->windowTitle().toStdString() + ": " + box->text().toStdString() +
+                                        (drawn ? "" : " (not drawn)");
+            }
             trader.AskDesk("Seen", {trader.AskDesk("Frozen") == "yes" ? shown : "the disk answered first: " + shown});
             // The process ends once every thread of it has left the disk.
             trader.AskDesk("ThawIn", {"3"});
@@ -362,6 +510,47 @@ TEST(DesktopXStorageStall, TheExitsBoxWhileTheDiskHoldsAWriteIsDrawnAndAClickClo
     }));
     EXPECT_EQ(seen.rfind("保存失败: 退出时以下内容没有保存", 0), 0u) << seen;
     EXPECT_FALSE(Contains(seen, "(not drawn)")) << seen;
+}
+
+// The same on the desktop: while the trader types in a dialog run modally, the notice that
+// the disk does not answer is on the screen at once, and the keys go on into the dialog.
+TEST(DesktopXStorageStall, TheDiskNotAnsweringIsToldAtOnceOverAnOpenDialogWhichKeepsTheKeyboard) {
+    Desk desk(WithWindowManager());
+    GuideFinished(desk);
+    FrozenUserFolder user(desk);
+    if (!user.Mounted()) GTEST_SKIP() << user.Why();
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        XHand hand(trader);
+        hand.LogIn();
+        ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
+        ASSERT_EQ(trader.AskDesk("Freeze"), "ok");
+        auto& parked = trader.App().m_pViewOrderParked->List();
+        PlaceParked(trader, "3000");
+        ASSERT_TRUE(trader.WaitFor([&] { return parked.GetItemCount() == 1; }, 5000)) << "no parked order";
+        bool asked = false;
+        trader.WhenDialog([&](HWND dialog) {
+            asked = true;
+            XDesktop& x = hand.X();
+            const xcb_window_t box = XHand::Window(trader.MessageWindow());
+            ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(dialog); }, 10000)) << "the dialog has not the keyboard";
+            const HWND field = XHand::Edit(Platform::GetDlgItem(dialog, 1283));  // the name
+            Platform::SetFocus(field);
+            EXPECT_TRUE(trader.WaitFor([&] { return x.Viewable(box) && !MessageWith(trader, "起没有响应").empty(); }, 20000))
+                << "the notices waited behind the dialog: " << MessageWith(trader, "起没有响应");
+            EXPECT_TRUE(hand.HasKeyboard(dialog)) << "the notice took the keyboard: the active window is " << x.ActiveWindow();
+            x.Type("pm");
+            EXPECT_TRUE(hand.Reads(field, "pm")) << "the keys went elsewhere";
+            // Esc, the keys' way out: the notice may cover the dialog's buttons.
+            hand.Press(XK_Escape);
+        });
+        trader.ChooseMenu({"选项", "保存当前配置"});
+        EXPECT_TRUE(asked) << "no dialog";
+        trader.CloseMessages();
+        ASSERT_EQ(trader.AskDesk("Thaw"), "ok");
+        EXPECT_TRUE(trader.WaitForMessage("已恢复响应", 10000)) << trader.ShownMessage();
+        trader.CloseMessages();
+        hand.Quit();
+    }));
 }
 
 // The user folder's disk is full while the terminal runs: the lines of its log cannot be

@@ -4,15 +4,18 @@
 // trader waits for fails within seconds and is not made behind his back, and the stall is
 // told once and then its end; on a full disk the lines of the log wait in a bounded
 // backlog, their failure told once, and how many were dropped is written after them.
+// Reads given to the door's reader thread come back in order while the disk holds a write.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "FrozenDisk.h"
 #include "FullDisk.h"
@@ -151,6 +154,52 @@ TEST_F(UserFolderOnAFrozenDisk, TheTradersOrdersGoFirstAndALateOneIsToldByItsAge
     for (const std::string& notice : NoticesWithin(files, 5)) answered = answered || Contains(notice, "已恢复响应");
     EXPECT_TRUE(answered);
     files.Follow(orders, nullptr);
+}
+
+// Reads given to the reader thread while the disk holds a write: each comes back, in the
+// order given, handed to the windows' thread, without waiting for the write.
+TEST_F(UserFolderOnAFrozenDisk, ReadsAsideComeBackInOrderWhileTheDiskHoldsAWrite) {
+    CUserFolder& files = CUserFolder::Of(folder);
+    std::mutex mutex;
+    std::vector<std::function<void()>> handed;
+    files.WriteInBackground([&](std::function<void()> work) {
+        std::lock_guard<std::mutex> lock(mutex);
+        handed.push_back(std::move(work));
+    });
+    const std::string config = folder + "/config.xml", first = folder + "/早.vxcfg", second = folder + "/晚.vxcfg";
+    ASSERT_TRUE(files.Write(first, "配置 早", "<root>1</root>"));
+    ASSERT_TRUE(files.Write(second, "配置 晚", "<root>2</root>"));
+    ASSERT_TRUE(files.Flush(10));
+    ASSERT_TRUE(disk.Freeze()) << disk.Why();
+    files.Write(config, "设置", "held by the disk");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the door's thread is in the write
+
+    std::vector<std::string> found;
+    const auto keep = [&found](Utility::UserFileRead read, std::string data, std::string) {
+        found.push_back(read == Utility::UserFileRead::Read ? data : read == Utility::UserFileRead::Missing ? "missing" : "?");
+    };
+    files.ReadAside(first, keep);
+    files.ReadAside(folder + "/无.vxcfg", keep);
+    files.ReadAside(second, keep);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (handed.size() >= 3 || std::chrono::steady_clock::now() > until) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(found.empty()) << "run on the reader thread, not handed to the windows";
+    std::vector<std::function<void()>> came;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        came.swap(handed);
+    }
+    for (auto& work : came) work();
+    EXPECT_EQ(found, (std::vector<std::string>{"<root>1</root>", "missing", "<root>2</root>"}));
+    EXPECT_TRUE(files.IsPending(config)) << "the disk let the write go first: nothing was shown";
+    disk.Thaw();
+    EXPECT_TRUE(files.Flush(10));
 }
 
 class UserFolderLogOnAFullDisk : public ::testing::Test {

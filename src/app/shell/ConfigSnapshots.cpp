@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "log/Logger.h"
@@ -31,8 +32,26 @@ std::string SkinAndLayoutImage(const CConfig& config) {
     return config.GetImage(&CConfig::DeclareSkinTies) + config.GetImage(&CConfig::DeclareLayoutTies);
 }
 
-// Reads and parses a snapshot file; nothing of the settings or of any file changes.
-// `error` says why it is not loaded, naming the file.
+// Parses what reading a snapshot file found; nothing of the settings or of any file
+// changes. `error` says why it is not loaded, naming the file.
+LoadResult ParseSnapshot(const std::string& path, Utility::UserFileRead read, std::string bytes,
+                         const std::string& readError, TiXmlDocument& doc, std::string& error) {
+    if (read == Utility::UserFileRead::Missing) {
+        error = path + ": 文件不存在";
+        return LoadResult::Missing;
+    }
+    if (read != Utility::UserFileRead::Read) {
+        error = readError;
+        return LoadResult::Unreadable;
+    }
+    if (!Utility::ParseXmlBytes(std::move(bytes), doc, &error)) {
+        error = path + ": " + error;
+        return LoadResult::Broken;
+    }
+    return LoadResult::Loaded;
+}
+
+// Reads and parses a snapshot file on this thread.
 LoadResult ReadSnapshot(const std::string& path, std::string& bytes, TiXmlDocument& doc, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
@@ -41,13 +60,9 @@ LoadResult ReadSnapshot(const std::string& path, std::string& bytes, TiXmlDocume
     }
     // A file of the user folder is read through its door (a file chosen elsewhere too:
     // it is only read).
-    if (Utility::CUserFolder::Holding(path).Read(path, bytes, &error) != Utility::UserFileRead::Read)
-        return LoadResult::Unreadable;
-    if (!Utility::ParseXmlBytes(bytes, doc, &error)) {
-        error = path + ": " + error;
-        return LoadResult::Broken;
-    }
-    return LoadResult::Loaded;
+    std::string readError;
+    const Utility::UserFileRead read = Utility::CUserFolder::Holding(path).Read(path, bytes, &readError);
+    return ParseSnapshot(path, read, bytes, readError, doc, error);
 }
 
 // Loads every group the parsed snapshot holds into the settings.
@@ -175,14 +190,28 @@ void CSnapshotCommands::LoadFromFile(HWND owner) {
 
 void CSnapshotCommands::LoadSaved(const std::string& name, HWND owner) {
     if (m_fnSaveSettings) m_fnSaveSettings(nullptr);
+    // Read on the door's reader thread, so that a disk that holds the file's open keeps
+    // the trading screen going; loaded here once what it held comes back (these commands
+    // may be gone by then: the program ended meanwhile).
     const std::string path = FilePath(m_Config, name);
-    bool layoutChanged = false;
+    m_Config.Files().ReadAside(path, [this, alive = std::weak_ptr<bool>(m_Alive), name, path, owner](
+                                         Utility::UserFileRead read, std::string bytes, std::string readError) {
+        if (alive.lock()) LoadRead(name, path, owner, read, std::move(bytes), readError);
+    });
+}
+
+void CSnapshotCommands::LoadRead(const std::string& name, const std::string& path, HWND owner,
+                                 Utility::UserFileRead read, std::string bytes, const std::string& readError) {
     std::string why;
-    const LoadResult result = Load(m_Config, path, layoutChanged, &why);
+    TiXmlDocument doc;
+    const LoadResult result = ParseSnapshot(path, read, std::move(bytes), readError, doc, why);
     if (result == LoadResult::Loaded) {
+        bool layoutChanged = false;
+        ApplySnapshot(m_Config, doc, layoutChanged);
         Applied(layoutChanged);
         return;
     }
+    if (result != LoadResult::Missing) LogWarning("配置文件无法加载: " + why);
     // A saved snapshot that is no snapshot is kept aside as .bad, so nothing of it is
     // lost, and its name leaves the list, as does a name whose file is gone; a file that
     // could not be read just now stays listed.

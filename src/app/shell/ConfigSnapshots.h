@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -20,6 +21,7 @@
 class CConfig;
 namespace Utility {
 class TieList;
+enum class UserFileRead;
 }
 
 namespace ConfigSnapshots {
@@ -75,16 +77,22 @@ public:
     int SaveConfiguration(Platform::HWND owner);
     // "加载文件...": a snapshot chosen in the open-file dialog, registered under its name.
     void LoadFromFile(Platform::HWND owner);
-    // A saved name of the submenu.
+    // A saved name of the submenu: its file is read on the user folder's reader thread,
+    // and loaded once what it held comes back.
     void LoadSaved(const std::string& name, Platform::HWND owner);
 
 private:
+    // Loads (or refuses, telling why) what reading the saved snapshot's file found.
+    void LoadRead(const std::string& name, const std::string& path, Platform::HWND owner, Utility::UserFileRead read,
+                  std::string bytes, const std::string& readError);
     // Tells the trader that a snapshot was not loaded, and why.
     static void TellNotLoaded(Platform::HWND owner, const std::string& why);
     // Tells the application that a snapshot's groups are in the settings.
     void Applied(bool layoutChanged);
 
     CConfig& m_Config;
+    // Held while these commands live: a read that comes back later finds them gone.
+    std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
 };
 
 }  // namespace ConfigSnapshots

@@ -49,7 +49,9 @@ std::string SaveFailureNotice(const std::vector<std::string>& failures) {
 
 void TellUserFiles(Utility::CUserFolder& files, CDialogMessageBox* box) {
     if (!box || !box->IsWindow()) return;
-    for (const std::string& notice : files.TakeNotices()) box->ShowText(notice, "提示");
+    // The door's notices (the disk does not answer, or again; a file kept as found;
+    // another terminal holding the folder) are seen at once, over an open dialog too.
+    for (const std::string& notice : files.TakeNotices()) box->ShowAtOnce(notice, "提示");
     const std::vector<std::string> failures = files.TakeUntoldFailures();
     if (!failures.empty()) box->ShowText(SaveFailureNotice(failures), "保存失败");
 }

@@ -316,17 +316,33 @@ void CTerminalInstance::KeepSocket() {
         return;
     // A terminal that gave the folder up leaves the name to the one that took it (which
     // listens there only after this one gave up, so never to be undone here).
-    if (!m_pFolder || !m_pFolder->Holds()) return;
+    if (!m_pFolder || !m_pFolder->Holds()) {
+        m_bSocketLost = false;
+        return;
+    }
     Platform::UserTempFolder();  // made again when the cleaner took the folder too
-    if (MakeSocket()) LogWarning("再次启动时使用的套接字 " + m_SocketPath + " 被删除, 已重新建立");
-    else LogWarning("再次启动时使用的套接字 " + m_SocketPath + " 被删除, 无法重新建立: " + Platform::SystemErrorText(errno));
+    if (MakeSocket()) {
+        LogWarning("再次启动时使用的套接字 " + m_SocketPath + " 被删除, 已重新建立");
+        m_bSocketLost = false;
+        m_SocketError.clear();
+    } else {
+        // Tried again every second (what stands in the way may go without an event the
+        // watch hears); each different reason is logged once.
+        const std::string error = Platform::SystemErrorText(errno);
+        if (error != m_SocketError)
+            LogWarning("再次启动时使用的套接字 " + m_SocketPath + " 被删除, 无法重新建立: " + error);
+        m_bSocketLost = true;
+        m_SocketError = error;
+    }
     WatchSocketFolder();
 }
 
 void CTerminalInstance::Serve() {
+    // The socket may have gone between its making and the watch's start: no event says so.
+    KeepSocket();
     for (;;) {
         pollfd p[3] = {{m_Listener, POLLIN, 0}, {m_Wake[0], POLLIN, 0}, {m_Watch, POLLIN, 0}};
-        const int ready = ::poll(p, 3, m_Watch >= 0 ? -1 : 5000);
+        const int ready = ::poll(p, 3, m_bSocketLost ? 1000 : m_Watch >= 0 ? -1 : 5000);
         if (ready < 0) {
             if (errno == EINTR) continue;
             return;

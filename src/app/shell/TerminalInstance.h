@@ -72,6 +72,7 @@ private:
     void WatchSocketFolder();
     // When the socket's name went (a cleaner of old temporary files removed it, or its
     // folder), the terminal holding the folder makes it again: later starts are answered.
+    // One that cannot be made now is tried again every second until it is.
     void KeepSocket();
     // Ends the listening; the socket's name stays when another terminal takes it over.
     void StopListening(bool removeSocket);
@@ -90,6 +91,9 @@ private:
     int m_Listener = -1;
     std::pair<dev_t, ino_t> m_Socket{};  // the listening socket's file
     int m_Watch = -1;                    // inotify on the socket's folder; -1: none
+    // The serving thread's: the socket went and could not be made again yet, and why.
+    bool m_bSocketLost = false;
+    std::string m_SocketError;
     int m_Wake[2] = {-1, -1};
     std::string m_SocketPath;
     std::thread m_Server;
