@@ -104,7 +104,10 @@ void XServer::StartServer(const std::string& screen, bool changing) {
     std::string number;
     pollfd wait{ready[0], POLLIN, 0};
     char c;
-    while (pid > 0 && ::poll(&wait, 1, 10000) == 1 && ::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    // A server that cannot start ends and closes the pipe at once; one that starts may take
+    // many seconds on a loaded machine (over 10 s seen, its keymap compiled beside a full
+    // build), so its display number is given a minute.
+    while (pid > 0 && ::poll(&wait, 1, 60000) == 1 && ::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
     ::close(ready[0]);
     if (number.empty()) {
         problem_ = std::string("no display: ") + name + " did not start";
