@@ -15,6 +15,7 @@
 
 #include <map>
 
+#include "platform/ui/KeyRepeats.h"
 #include "platform/ui/UiPrivate.h"
 
 namespace Platform {
@@ -22,31 +23,36 @@ namespace UiPrivate {
 namespace {
 
 // The X server sends each repeat as a release and a press of the key at the same time of
-// its clock. The toolkit tells such a press by the press already waiting behind the
-// release; where it had not come yet, the release went on as the key's, or was dropped for
-// a window a box blocks. What the server sent is seen here first, each release with its
-// time, whatever the toolkit makes of it.
-class ServerReleases : public QAbstractNativeEventFilter {
+// its clock. The toolkit tells such a press only by the press already waiting behind the
+// release when it reads the release; where the press had not come yet, both went on as
+// the trader's own. What the server sent is seen here first, whatever the toolkit makes of
+// it: the toolkit reads a batch of the server's events before it hands any on, and a
+// loaded program may read several repeats of a key before the first of them is handed on,
+// so each repeat is kept by its time until it is.
+class ServerRepeats : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7F) == XCB_KEY_RELEASE) {
-            const auto* release = static_cast<const xcb_key_release_event_t*>(message);
-            releasedAt[release->detail] = release->time;
-        }
+        const int kind = event->response_type & 0x7F;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
+        const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+        if (kind == XCB_KEY_PRESS)
+            repeats.Pressed(key->detail, key->time);
+        else
+            repeats.Released(key->detail, key->time);
         return false;
     }
-    std::map<int, unsigned long> releasedAt;  // by the key code
+    KeyRepeats repeats;
 };
 
-ServerReleases& Releases() {
-    static ServerReleases* releases = [] {
-        auto* filter = new ServerReleases;
-        QCoreApplication::instance()->installNativeEventFilter(filter);
-        return filter;
+KeyRepeats& Repeats() {
+    static ServerRepeats* filter = [] {
+        auto* made = new ServerRepeats;
+        QCoreApplication::instance()->installNativeEventFilter(made);
+        return made;
     }();
-    return *releases;
+    return filter->repeats;
 }
 
 // Where a key's press went, while the key is down.
@@ -79,18 +85,19 @@ bool HeldKeyStops(QObject* receiver, const QEvent& event) {
     const auto& e = static_cast<const QKeyEvent&>(event);
     QWidget* window = static_cast<QWidget*>(receiver)->window();
     const int key = KeyOf(e);
+    // A key another program sends carries no time or no code of the server.
+    const auto time = static_cast<std::uint32_t>(e.timestamp());
+    const bool fromServer = e.nativeScanCode() != 0 && time != 0;
+    KeyRepeats& repeats = Repeats();
     const auto pressed = g_pressedIn.find(key);
     if (e.type() == QEvent::KeyRelease) {
         // The release the server sends with each repeat: the key is still down.
-        if (e.isAutoRepeat()) return true;
+        if (e.isAutoRepeat() || (fromServer && repeats.ReleaseRepeats(key, time))) return true;
         // The window the press went to keeps its record until the key's next press: this
         // release may yet turn out a repeat's.
         return pressed != g_pressedIn.end() && pressed->second != window;
     }
-    const unsigned long time = e.timestamp();
-    const auto released = e.nativeScanCode() ? Releases().releasedAt.find(key) : Releases().releasedAt.end();
-    // A key another program sends carries no time.
-    const bool repeat = e.isAutoRepeat() || (time != 0 && released != Releases().releasedAt.end() && released->second == time);
+    const bool repeat = (fromServer && repeats.PressRepeats(key, time)) || e.isAutoRepeat();
     if (!repeat) {
         g_pressedIn[key] = window;
         return false;
