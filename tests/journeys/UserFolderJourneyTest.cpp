@@ -243,7 +243,12 @@ TEST(UserFolder, ALocalOrderPlacedOnAFullDiskIsToldWrittenOnceThereIsRoomAndTold
         trader.AskDesk("MakeRoom");
         EXPECT_TRUE(trader.WaitFor([&] { return ReadText(kept).find("预埋单 m2705") != std::string::npos; }, 10000))
             << "not written once there was room";
-        EXPECT_EQ(trader.ShownMessage(), "") << "told again";
+        // The settings the order's gestures change are saved to the same full disk, and
+        // their failure may be told in a box of its own, at a moment of the windows' own
+        // (after this one under the sanitizers): a box about another file. What must not
+        // come again is the local orders' warning.
+        for (const std::string& box : trader.ReadMessages())
+            EXPECT_EQ(box.find("本地预埋单和条件单"), std::string::npos) << "told again: " << box;
         trader.AskDesk(kKillTerminal);
     }));
     EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
