@@ -5,8 +5,12 @@
 // order's last return and prints what it sent, what came back and every error (refused
 // orders, error answers, lost connections).
 //
+// With --orders out-of-reach each order is instead one lot immediate-or-cancel at the
+// day's far limit price (a buy at the lower limit), which no book reaches: every order is
+// cancelled at once, on any version of the broker, so that two versions do the same work.
+//
 //   bench_sim_soak --front tcp://127.0.0.1:PORT --sessions 200 --rate 10000 --seconds 60
-//                  [--investor-prefix S] [--password p]
+//                  [--orders market|out-of-reach] [--investor-prefix S] [--password p]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +41,7 @@ struct Options {
     int sessions = 200;
     int rate = 10000;
     int seconds = 60;
+    bool outOfReach = false;
     std::string prefix = "S";
     std::string password = "p";
 };
@@ -56,14 +62,24 @@ public:
 
     void Start() { api_->Init(); }
     bool LoggedIn() const { return loggedIn_; }
-    void Trade(const std::string& instrument) { instrument_ = instrument; }
+    // `lowerLimit` is the instrument's lower limit price, where out-of-reach orders buy
+    // (0 for market orders).
+    void Trade(const std::string& instrument, double lowerLimit) {
+        instrument_ = instrument;
+        lowerLimit_ = lowerLimit;
+    }
 
-    // One market order: a close of a held lot when there is one to close, else an open.
+    // One order (a market order, or one out of reach): a close of a held lot when there is
+    // one to close, else an open.
     void SendOrder() {
         int ref = ++nextRef_;
         bool close = closable_.load() > 0;
         if (close) --closable_;
         CThostFtdcInputOrderField f = OneLotMarketOrder(investor_, instrument_, ref, close);
+        if (lowerLimit_ > 0) {
+            f.OrderPriceType = OrderPriceType::LimitPrice;
+            f.LimitPrice = lowerLimit_;
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             sentAt_.push_back(Clock::now());
@@ -145,6 +161,7 @@ private:
     }
 
     std::string investor_, password_, flow_, instrument_;
+    double lowerLimit_ = 0;
     CThostFtdcTraderApi* api_ = nullptr;
     std::atomic<bool> loggedIn_{false}, stopping_{false};
     std::atomic<long> sent_{0}, finished_{0}, trades_{0}, errors_{0};
@@ -156,10 +173,12 @@ private:
     std::string firstError_;
 };
 
-// The futures of the broker's instrument list (asked once by a session of its own).
+// The futures of the broker's instrument list and the lower limit price of each (asked
+// once by a session of its own).
 class InstrumentList : public CThostFtdcTraderSpi {
 public:
     std::vector<std::string> futures;
+    std::map<std::string, double> lowerLimits;
     std::atomic<bool> done{false}, loggedIn{false};
     CThostFtdcTraderApi* api = nullptr;
     std::string investor, password;
@@ -181,6 +200,12 @@ public:
     }
     void OnRspQryInstrument(CThostFtdcInstrumentField* f, CThostFtdcRspInfoField*, int, bool last) override {
         if (f && f->ProductClass == ProductClass::Futures) futures.push_back(f->InstrumentID);
+        if (!last) return;
+        CThostFtdcQryDepthMarketDataField q{};
+        api->ReqQryDepthMarketData(&q, 3);
+    }
+    void OnRspQryDepthMarketData(CThostFtdcDepthMarketDataField* f, CThostFtdcRspInfoField*, int, bool last) override {
+        if (f) lowerLimits[f->InstrumentID] = f->LowerLimitPrice;
         if (last) done = true;
     }
 };
@@ -211,6 +236,11 @@ int main(int argc, char** argv) {
         else if (arg == "--sessions") o.sessions = std::atoi(value.c_str());
         else if (arg == "--rate") o.rate = std::atoi(value.c_str());
         else if (arg == "--seconds") o.seconds = std::atoi(value.c_str());
+        else if (arg == "--orders" && (value == "market" || value == "out-of-reach")) o.outOfReach = value != "market";
+        else if (arg == "--orders") {
+            std::fprintf(stderr, "--orders takes market or out-of-reach\n");
+            return 2;
+        }
         else if (arg == "--investor-prefix") o.prefix = value;
         else if (arg == "--password") o.password = value;
         else {
@@ -220,7 +250,7 @@ int main(int argc, char** argv) {
     }
     if (o.front.empty() || o.sessions <= 0 || o.rate <= 0 || o.seconds <= 0) {
         std::fprintf(stderr, "usage: bench_sim_soak --front tcp://HOST:PORT [--sessions N] [--rate ORDERS/S] "
-                             "[--seconds S] [--investor-prefix P] [--password W]\n");
+                             "[--seconds S] [--orders market|out-of-reach] [--investor-prefix P] [--password W]\n");
         return 2;
     }
 
@@ -248,7 +278,13 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<Session>> sessions;
     for (int i = 1; i <= o.sessions; ++i) {
         sessions.push_back(std::make_unique<Session>(i, o, folder));
-        sessions.back()->Trade(list.futures[static_cast<std::size_t>(i - 1) % list.futures.size()]);
+        const std::string& instrument = list.futures[static_cast<std::size_t>(i - 1) % list.futures.size()];
+        const double lowerLimit = o.outOfReach ? list.lowerLimits[instrument] : 0;
+        if (o.outOfReach && lowerLimit <= 0) {
+            std::fprintf(stderr, "no lower limit price for %s\n", instrument.c_str());
+            return 1;
+        }
+        sessions.back()->Trade(instrument, lowerLimit);
         sessions.back()->Start();
     }
     if (!Wait([&] {

@@ -160,8 +160,9 @@ int Market::Depth(int index, bool buyer, double limit, int enough) const {
     int lots = buyer ? q.askVolume : q.bidVolume;
     if (lots <= 0) return 0;
     int total = 0;
-    while (total < enough && (price - end) * direction <= 1e-9) {
+    while ((price - end) * direction <= 1e-9) {
         total += lots;
+        if (total >= enough) break;
         price = RoundToTick(price + direction * in.tick, in.tick);
         lots = LevelVolume(index, buyer, price);
     }

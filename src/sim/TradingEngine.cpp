@@ -293,7 +293,9 @@ void TradingEngine::Take(Account& account, std::size_t index) {
     // A resting order's fill that could not be written stops the matching; the rest is
     // then cancelled, as resting it could cross that order, which rests again.
     bool stopped = false;
-    if (Available(inst, buy, reach, least) >= least) {
+    // Counted first only where more than one lot must trade: for one lot the loop below
+    // finds by itself whether anything is within reach.
+    if (least <= 1 || Available(inst, buy, reach, least) >= least) {
         while (remaining > 0) {
             // The better of the market's touch and the best resting order; at one price a
             // resting order from before the market's step is ahead of the market's lots.
