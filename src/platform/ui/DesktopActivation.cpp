@@ -387,13 +387,15 @@ private:
     // clicked another window's title bar, which the program does not see, and take the
     // keyboard back from where he put it, as the request is his (openbox, which asks the
     // trading screen shown again after an unlock to take the keyboard, and gives it to the
-    // dialog that had it before the program hears that request).
+    // dialog that had it before the program hears that request). The window manager's word
+    // is read before the X server's keyboard: a click on the shown window between the two
+    // finds the keyboard there, and nothing is asked.
     static void TellWhereTheKeyboardIs(xcb_connection_t* connection, QWidget& shown, xcb_timestamp_t time) {
+        const xcb_window_t active = NamedActive(connection);
         xcb_get_input_focus_reply_t* now = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
         QWidget* holder = now ? TopLevelOf(now->focus) : nullptr;
         std::free(now);
-        if (holder && holder != &shown && holder->isVisible() &&
-            NamedActive(connection) != static_cast<xcb_window_t>(holder->internalWinId()))
+        if (holder && holder != &shown && holder->isVisible() && active != static_cast<xcb_window_t>(holder->internalWinId()))
             Ask(*holder, time, true);
         // A window raised without the keyboard takes it again once the window manager has
         // been told (the request above comes before the hint).
