@@ -385,9 +385,9 @@ private:
     // A window manager that names the window with the keyboard active already has nothing
     // to be told: told all the same, it may hear the request only after the trader has
     // clicked another window's title bar, which the program does not see, and take the
-    // keyboard back from where he put it, as the request is his (openbox, which asks the
-    // trading screen shown again after an unlock to take the keyboard, and gives it to the
-    // dialog that had it before the program hears that request). The window manager's word
+    // keyboard back from where he put it, as the request is his (openbox asks the trading
+    // screen, shown again after an unlock, to take the keyboard, and has given it to the
+    // dialog that had it by the time the program hears that request). The window manager's word
     // is read before the X server's keyboard: a click on the shown window between the two
     // finds the keyboard there, and nothing is asked.
     static void TellWhereTheKeyboardIs(xcb_connection_t* connection, QWidget& shown, xcb_timestamp_t time) {
