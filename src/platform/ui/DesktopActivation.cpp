@@ -262,6 +262,15 @@ void KeepKeyboardInBlockingDialog(xcb_focus_in_event_t& focus) {
 // X sequence numbers are 16 bits in events and wrap around.
 bool Before(std::uint16_t sequence, std::uint16_t mark) { return static_cast<std::uint16_t>(sequence - mark) >= 0x8000; }
 
+// The window the window manager names active (EWMH's _NET_ACTIVE_WINDOW); none when it
+// names none.
+xcb_window_t NamedActive(xcb_connection_t* connection) {
+    xcb_window_t active = XCB_WINDOW_NONE;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    FirstValueOf(connection, root, InternAtom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, active);
+    return active;
+}
+
 // Sees the desktop's focus events before the toolkit does. The keyboard coming to the
 // awaited window while another keeps it is told to the toolkit as coming to the keeper
 // (so it keeps routing keys there, and its own move away from the keeper just before is
@@ -373,11 +382,21 @@ private:
     // to another window of its choice as this one goes (the next notice, which took the
     // keys typed then). The request is the trader's: it names where his keys go (a window
     // manager that keeps windows from taking the keyboard, herbstluftwm, refuses others).
+    // A window manager that names the window with the keyboard active already has nothing
+    // to be told: told all the same, it may hear the request only after the trader has
+    // clicked another window's title bar, which the program does not see, and take the
+    // keyboard back from where he put it, as the request is his (openbox asks the trading
+    // screen, shown again after an unlock, to take the keyboard, and has given it to the
+    // dialog that had it by the time the program hears that request). The window manager's word
+    // is read before the X server's keyboard: a click on the shown window between the two
+    // finds the keyboard there, and nothing is asked.
     static void TellWhereTheKeyboardIs(xcb_connection_t* connection, QWidget& shown, xcb_timestamp_t time) {
+        const xcb_window_t active = NamedActive(connection);
         xcb_get_input_focus_reply_t* now = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
         QWidget* holder = now ? TopLevelOf(now->focus) : nullptr;
         std::free(now);
-        if (holder && holder != &shown && holder->isVisible()) Ask(*holder, time, true);
+        if (holder && holder != &shown && holder->isVisible() && active != static_cast<xcb_window_t>(holder->internalWinId()))
+            Ask(*holder, time, true);
         // A window raised without the keyboard takes it again once the window manager has
         // been told (the request above comes before the hint).
         if (g_raisedWithoutKeyboard == &shown && !g_held.holding) GiveKeyboardHintBack(shown);
@@ -409,9 +428,7 @@ private:
         if (!WindowOfTheManager(connection, KeyboardNow(connection))) return;
         g_sinceShownWithout.leftForManager = true;
         // The window manager may have named the window active before it moved the keyboard.
-        xcb_window_t active = XCB_WINDOW_NONE;
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        FirstValueOf(connection, root, m_ActiveWindow, XCB_ATOM_WINDOW, active);
+        const xcb_window_t active = NamedActive(connection);
         if (QWidget* top = active != XCB_WINDOW_NONE ? TopLevelOf(active) : nullptr) NoteFocusingEvery(connection, *top);
     }
 

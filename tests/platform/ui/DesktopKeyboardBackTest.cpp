@@ -9,6 +9,7 @@
 // The program asks for the window it gave the keyboard once more then, unless the trader
 // typed in between; a window the trader chose (a title-bar click, a task bar) keeps the
 // keyboard.
+// A window manager that names the window with the keyboard active is not told where it is.
 // Windows given back together are activated once the window manager has mapped them all,
 // so it hears nothing of the program after the activation that could move the keyboard.
 // A key another program sends reaches the window it was sent to only while the X server's
@@ -24,6 +25,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -207,6 +209,11 @@ public:
         request.data.data32[0] = kFromPager;
         xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&request));
+        Sync();
+    }
+    // Names the window its active one (EWMH's _NET_ACTIVE_WINDOW, on the root window).
+    void NameActive(xcb_window_t window) {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, m_activeWindow, XCB_ATOM_WINDOW, 32, 1, &window);
         Sync();
     }
     // The X server's time now.
@@ -401,6 +408,11 @@ TEST_P(DesktopKeyboardAfterHint, TheDialogIsAskedForOnceMoreWhenTheWindowManager
         manager.PressKey(XK_a);
         ASSERT_TRUE(Testing::PumpUntil([&] { return dialog.Count(WM_KEYDOWN) > 0; })) << "the key did not come";
     }
+    // A window manager's request never bears a time the X server has not reached: the
+    // toolkit keeps the latest time it heard, and a focus it sets with a time to come is
+    // refused, which would fail the tests after this one.
+    ASSERT_TRUE(Testing::PumpUntil([&] { return static_cast<std::int32_t>(manager.Now() - (hintBack + c.after)) >= 0; }))
+        << "the X server's time did not reach the click's";
     const int asked = manager.ActivationsAskedFor(X(dialog));
     // With the time of what it answers: the hint's change, or a click (now).
     manager.GiveKeyboard(X(panel), c.after == 0 ? hintBack : XCB_CURRENT_TIME);
@@ -414,6 +426,45 @@ INSTANTIATE_TEST_SUITE_P(, DesktopKeyboardAfterHint,
                                            ShownCase{"AnswerToTheHintAfterTyping", 0, true, 0},
                                            ShownCase{"TitleBarClick", 1000, false, 0}),
                          [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
+
+struct NamedCase {
+    const char* name;
+    bool dialogNamed;  // the window manager names the dialog with the keyboard active, else the panel
+    int told;          // the requests for the dialog in answer to the window manager's request to the panel
+};
+
+using DesktopKeyboardNamed = OnTheDesktop<NamedCase>;
+
+// The dialog has the keyboard as a panel of the screen is shown without it; the window
+// manager's request that the panel take the keyboard, of a time before its hint came back,
+// reaches the program late. Where the window manager names the panel active, it is told,
+// as the trader's request, that the dialog has the keyboard; where it names the dialog
+// active already it is told nothing: the request could reach it after the trader clicked
+// another window's title bar, and take the keyboard back from there (openbox after an
+// unlock).
+TEST_P(DesktopKeyboardNamed, TheWindowManagerIsToldWhereTheKeyboardIsOnlyWhenItNamesAnotherWindowActive) {
+    const NamedCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(DialogOfTheScreenWithTheKeyboard(screen, dialog));
+    ASSERT_TRUE(panel.Create(screen, CRect(380, 50, 580, 350), "panel", WS_POPUP | WS_CAPTION));
+    CWindowManager manager;
+    ShowWindow(panel, SW_SHOWNOACTIVATE);
+    manager.Watch(X(panel));  // mapped without the keyboard; its hint comes back once shown
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Testing::ShownByDesktop(panel); }));
+    ASSERT_TRUE(manager.Settle(X(panel))) << "the program did not hear the desktop";
+    const xcb_timestamp_t hintBack = manager.HintsGivenBackAt();
+    ASSERT_NE(hintBack, xcb_timestamp_t{0}) << "the panel's hint did not change";
+    manager.NameActive(X(c.dialogNamed ? dialog : panel));
+    ASSERT_TRUE(manager.Settle(X(screen))) << "the program did not hear the desktop";
+    const int asked = manager.ActivationsAskedFor(X(dialog));
+    manager.AskToTakeKeyboard(X(panel), hintBack - 1);
+    ASSERT_TRUE(manager.Settle(X(screen))) << "the program did not hear the desktop";
+    EXPECT_EQ(manager.ActivationsAskedFor(X(dialog)) - asked, c.told);
+    EXPECT_TRUE(KeyboardIn(X(dialog))) << "the keyboard left the dialog";
+}
+
+INSTANTIATE_TEST_SUITE_P(, DesktopKeyboardNamed,
+                         ::testing::Values(NamedCase{"ThePanelNamedActive", false, 1}, NamedCase{"TheDialogNamedActive", true, 0}),
+                         [](const ::testing::TestParamInfo<NamedCase>& info) { return std::string(info.param.name); });
 
 struct RaisedCase {
     const char* name;
