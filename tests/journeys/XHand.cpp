@@ -393,11 +393,17 @@ void XHand::DoubleClickTitleBar(HWND top) {
 }
 
 void XHand::DragTitleBar(HWND top, int right, int down) {
-    int fromX = 0, fromY = 0;
-    ASSERT_TRUE(PointAtTitleBar(top, fromX, fromY));
     XDesktop::Area before{}, now{};
     const xcb_window_t framed = x_.TopOf(Window(top));
     ASSERT_TRUE(x_.Placed(framed, before));
+    ASSERT_NO_FATAL_FAILURE(PullTitleBar(top, right, down));
+    EXPECT_TRUE(trader_.WaitFor([&] { return x_.Placed(framed, now) && now.x == before.x + right && now.y == before.y + down; }, 10000))
+        << "the window was at " << before.Text() << ", is at " << now.Text();
+}
+
+void XHand::PullTitleBar(HWND top, int right, int down) {
+    int fromX = 0, fromY = 0;
+    ASSERT_TRUE(PointAtTitleBar(top, fromX, fromY));
     x_.MoveTo(fromX, fromY);
     x_.PressButton();
     // In steps, as a hand moves: a window manager starts a move once the pointer has left
@@ -407,8 +413,6 @@ void XHand::DragTitleBar(HWND top, int right, int down) {
         trader_.Wait(20);
     }
     x_.ReleaseButton();
-    EXPECT_TRUE(trader_.WaitFor([&] { return x_.Placed(framed, now) && now.x == before.x + right && now.y == before.y + down; }, 10000))
-        << "the window was at " << before.Text() << ", is at " << now.Text();
 }
 
 void XHand::Quit() {
