@@ -6,7 +6,8 @@
 // an X server whose screen changes while the
 // terminal runs (Xvnc, under openbox), a smaller screen and a monitor removed leave every
 // window of the program, the lock box up during the change too, within the work area of a
-// monitor, and the lock box opens on the trading screen's monitor.
+// monitor, the lock box opens on the trading screen's monitor, and a trading screen dragged
+// maximised onto another monitor is maximised there again after an unlock.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -377,6 +378,72 @@ TEST(DesktopXMixedScales, DialogsOpenOnTheirOwnersMonitorCentredOnIt) {
             << dropped.Text();
         hand.Quit();
     }));
+}
+
+// Two monitors side by side, each 1920 by 1080, the left one the primary one, both at one
+// scale, and the right one at twice it (QT_SCREEN_SCALE_FACTORS). The trading screen,
+// maximised on the left monitor as the terminal starts, is dragged by its title bar onto
+// the right one, where openbox keeps it maximised; 银期转账 is opened there. Locked twice
+// with Ctrl+L, the pointer resting on the left monitor: after each unlock the trading
+// screen is maximised on the right monitor, 银期转账 there too.
+TEST(DesktopXScreenChange, AnUnlockLeavesAMaximisedTradingScreenOnItsMonitor) {
+    for (const char* scales : {"left=1;right=1", "left=1;right=2"}) {
+        SCOPED_TRACE(std::string("QT_SCREEN_SCALE_FACTORS=") + scales);
+        Desk::Options options = ChangingScreen();
+        options.screen = "3840x1080";
+        Desk desk(options);
+        GuideFinished(desk);
+        // Its normal size fits the right monitor at twice the scale.
+        ASSERT_TRUE(desk.ChangeSettings({{"<m_MainFrameWidth>1280<", "<m_MainFrameWidth>800<"},
+                                         {"<m_MainFrameHeight>800<", "<m_MainFrameHeight>480<"}}));
+        for (const char* monitor : {"left 1920/508x1080/286+0+0 VNC-0", "right 1920/508x1080/286+1920+0 none"})
+            ASSERT_EQ(std::system(("DISPLAY=" + desk.Display() + " xrandr --setmonitor " + monitor).c_str()), 0);
+        desk.SetTerminalEnvironment("QT_SCREEN_SCALE_FACTORS", scales);
+        EXPECT_TRUE(desk.RunTerminal([](Trader& trader) {
+            XHand hand(trader);
+            XDesktop& x = hand.X();
+            ASSERT_EQ(QGuiApplication::screens().size(), 2);
+            hand.LogIn();
+            ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
+            const HWND frame = trader.MainFrame();
+            const XDesktop::Area left{0, 0, 1920, 1080}, right{1920, 0, 1920, 1080};
+            const auto maximisedOn = [&](const XDesktop::Area& monitor) {
+                const xcb_window_t window = XHand::Window(frame);
+                return x.Viewable(window) && x.HasState(window, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+                       x.HasState(window, "_NET_WM_STATE_MAXIMIZED_HORZ") && XDesktop::InsideOneOf(FramedAt(x, frame), {monitor});
+            };
+            ASSERT_TRUE(trader.WaitFor([&] { return maximisedOn(left); }, 10000))
+                << "the trading screen is not maximised on the left monitor: it is at " << FramedAt(x, frame).Text();
+            ASSERT_NO_FATAL_FAILURE(hand.PullTitleBar(frame, right.x, 0));
+            ASSERT_TRUE(trader.WaitFor([&] { return maximisedOn(right); }, 10000))
+                << "the trading screen is not maximised on the right monitor: it is at " << FramedAt(x, frame).Text();
+            // The program hears where the window manager moved it (its dialogs open over it).
+            const auto heard = [&] {
+                RECT rc{};
+                if (!GetWindowRect(frame, &rc)) return false;
+                const QScreen* on = QGuiApplication::screenAt(QPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2));
+                return on && on->geometry().x() > 0;
+            };
+            ASSERT_TRUE(trader.WaitFor(heard, 10000)) << "the program did not hear that the trading screen went right";
+            const HWND transfer = OpenTransfer(trader, hand);
+            ASSERT_TRUE(XDesktop::InsideOneOf(FramedAt(x, transfer), {right})) << "银期转账 is at " << FramedAt(x, transfer).Text();
+
+            for (int round = 1; round <= 2; ++round) {
+                SCOPED_TRACE("lock " + std::to_string(round));
+                x.MoveTo(left.x + left.width / 2, left.y + left.height / 2);
+                ASSERT_NO_FATAL_FAILURE(WhileLocked(trader, hand, [](HWND) {}));
+                EXPECT_TRUE(trader.WaitFor([&] { return maximisedOn(right); }, 10000))
+                    << "after the unlock the trading screen is at " << FramedAt(x, frame).Text() << ", maximised "
+                    << x.HasState(XHand::Window(frame), "_NET_WM_STATE_MAXIMIZED_VERT") << ", not maximised on the right monitor";
+                EXPECT_TRUE(trader.WaitFor([&] { return x.Viewable(XHand::Window(transfer)); }, 10000)) << "银期转账 did not come back";
+                EXPECT_TRUE(XDesktop::InsideOneOf(FramedAt(x, transfer), {right}))
+                    << "after the unlock 银期转账 is at " << FramedAt(x, transfer).Text();
+                ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(transfer); }, 10000))
+                    << "银期转账 did not get the keyboard back: it is in " << x.Focus() << ", the active window " << x.ActiveWindow();
+            }
+            hand.Quit();
+        }));
+    }
 }
 
 }  // namespace

@@ -393,22 +393,36 @@ void XHand::DoubleClickTitleBar(HWND top) {
 }
 
 void XHand::DragTitleBar(HWND top, int right, int down) {
-    int fromX = 0, fromY = 0;
-    ASSERT_TRUE(PointAtTitleBar(top, fromX, fromY));
     XDesktop::Area before{}, now{};
     const xcb_window_t framed = x_.TopOf(Window(top));
     ASSERT_TRUE(x_.Placed(framed, before));
+    ASSERT_NO_FATAL_FAILURE(PullTitleBar(top, right, down));
+    EXPECT_TRUE(trader_.WaitFor([&] { return x_.Placed(framed, now) && now.x == before.x + right && now.y == before.y + down; }, 10000))
+        << "the window was at " << before.Text() << ", is at " << now.Text();
+}
+
+void XHand::PullTitleBar(HWND top, int right, int down) {
+    int fromX = 0, fromY = 0;
+    ASSERT_TRUE(PointAtTitleBar(top, fromX, fromY));
+    // Each step goes once the window manager has taken the one before, as a hand follows
+    // the window it drags: a loaded window manager given the release before it took the
+    // press or the moves leaves the window where it was.
+    const auto taken = [&](const char* what) {
+        if (!x_.MarkWindowManager()) return;
+        EXPECT_TRUE(trader_.WaitFor([&] { return x_.WindowManagerMarked(); }, 10000)) << "the window manager did not take " << what;
+    };
     x_.MoveTo(fromX, fromY);
     x_.PressButton();
+    taken("the press");
     // In steps, as a hand moves: a window manager starts a move once the pointer has left
     // the press's place by a few pixels.
     for (int step = 1; step <= 8; ++step) {
         x_.MoveTo(fromX + right * step / 8, fromY + down * step / 8);
         trader_.Wait(20);
+        taken("the move");
     }
     x_.ReleaseButton();
-    EXPECT_TRUE(trader_.WaitFor([&] { return x_.Placed(framed, now) && now.x == before.x + right && now.y == before.y + down; }, 10000))
-        << "the window was at " << before.Text() << ", is at " << now.Text();
+    taken("the release");
 }
 
 void XHand::Quit() {

@@ -119,6 +119,9 @@ public:
     // The window moved by its title bar, dragged with the left button held so far right and
     // down; back once the window manager has moved it so.
     void DragTitleBar(HWND top, int right, int down);
+    // The same drag, where the window goes left to the window manager (one maximised stays
+    // so on the monitor it is dropped on: openbox).
+    void PullTitleBar(HWND top, int right, int down);
     // Quits through 系统 > 退出 by keys from the trading screen (its title bar clicked
     // first when it has not the keyboard; F10 opens the menu), the question answered with 确定.
     void Quit();

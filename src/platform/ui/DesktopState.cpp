@@ -137,6 +137,24 @@ void BringOwnedBack(WindowData& d) {
     }
 }
 
+// A window put away maximised is shown maximised again on the screen it was maximised on.
+// A window manager maximises a window it maps on the screen of its normal place, and one
+// that let the window go gave it that place back as it withdrew it (openbox: where the
+// window was before it was maximised, which stays on the screen it left when the trader
+// dragged it across maximised): that place goes onto the screen it was maximised on, where
+// it lay on its old screen, within the work area. A place the program gave it meanwhile
+// stands.
+void KeepMaximisedOnItsScreen(WindowData& d) {
+    const QScreen* screen = d.desk.maximisedOn;
+    if (!screen || !d.desk.putAway || d.desk.placedWhileAway) return;
+    const QRect place = d.frame->geometry();
+    const QRect from = WorkAreaAt(place), to = screen->availableGeometry();
+    if (from == to || to.isEmpty()) return;
+    const QRect fitted = FittedPlace(d, place.translated(to.topLeft() - from.topLeft()));
+    const Fitting fitting(d);
+    SetFrameGeometry(d, fitted);
+}
+
 // A window mapped maximised that the desktop un-maximised over the whole work area goes
 // back to its normal place, once.
 void GiveNormalPlaceBack(WindowData& d) {
@@ -235,6 +253,7 @@ void HideTopLevel(WindowData& d) {
     d.desk.offScreen = false;
     d.desk.keyboardAway = 0;
     d.desk.putAway = true;
+    d.desk.maximisedOn = f->isMaximized() ? QGuiApplication::screenAt(f->geometry().center()) : nullptr;
     // Where the window really is: the toolkit's idea of it is the window manager's word,
     // which i3 gives for its frame's corner. The X server's pixel is kept too: at a scale
     // above one a unit of the program spans several pixels.
@@ -294,6 +313,8 @@ void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
         }
         d.desk.fitOnceFramed = FrameOf(d).isNull() && !(f->windowFlags() & Qt::FramelessWindowHint);
     }
+    if (!wasVisible && !minimizing && (cmd == SW_SHOWMAXIMIZED || f->isMaximized())) KeepMaximisedOnItsScreen(d);
+    d.desk.maximisedOn = nullptr;
     d.desk.putAway = d.desk.movedWhileHidden = d.desk.placedWhileAway = false;
     d.desk.normalPixels.reset();
     NoteNormalPlace(d);  // placed by the program while hidden

@@ -94,6 +94,9 @@ struct DesktopState {
     // Hidden by the program while shown (the lock, the tray): the next show gives it back
     // at its normal place.
     bool putAway = false;
+    // Put away maximised: the screen it was maximised on, where the next show maximises it
+    // again (gone with that screen: where the window manager maximises it).
+    QPointer<QScreen> maximisedOn;
     // The desktop moved the window while it was hidden (a window manager that withdrew
     // it): the next show gives it back at its normal place too.
     bool movedWhileHidden = false;
