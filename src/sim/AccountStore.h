@@ -256,6 +256,7 @@ private:
     };
     struct Journal {
         int fd = -1;
+        FileId id;               // of the file open as fd
         std::uint64_t size = 0;  // bytes of whole records
         bool broken = false;     // a failed write could not be taken back: no more appends
         bool unflushed = false;  // appended to since the last flush (deferred flushes)
@@ -289,6 +290,8 @@ private:
     // an earlier form when `earlierForms`; false with the reason.
     bool LoadCredentialsOf(Account& account, const std::string& path, const std::string& data, bool earlierForms,
                            std::string& error);
+    // KeepJournalsNamed for one journal.
+    bool KeepJournalNamed(OpenJournals::value_type& journal, std::string& problem);
     // The journal's open file (opened, and made when `create`, when it is not).
     OpenJournals::value_type* OpenJournal(const std::string& path, bool create);
     // Replaces the file by its first `bytes` (written aside, then renamed over it).

@@ -946,21 +946,21 @@ bool BrokerCore::StillKept(bool allJournals) {
     // held: when the path names another folder now (or none), a broker started on it
     // would not see it, so none of it is acknowledged.
     std::string what;
-    const std::string folder = options_.dataDir + FullPathNoted();
     if (!store_.Files().StillNamed(what)) {
-        Log("the data folder " + folder + " is no longer the folder this broker keeps: " + what +
-            ". It was moved away, replaced or removed while the broker ran. The broker takes no more requests and ends: "
-            "what it wrote since it last found the folder at its path is not acknowledged, and its clients are told. A "
-            "broker started on " + options_.dataDir + " keeps what is there now, not what this broker kept");
+        Log("the data folder " + options_.dataDir + FullPathNoted() + " is no longer the folder this broker keeps: " +
+            what + ". It was moved away, replaced or removed while the broker ran. The broker takes no more requests "
+            "and ends: what it wrote since it last found the folder at its path is not acknowledged, and its clients "
+            "are told. A broker started on " + options_.dataDir +
+            " keeps what is there now, not what this broker kept");
         lost_ = true;
         return false;
     }
     // So too for each journal written: one removed is written back, one replaced ends it.
     if (!store_.KeepJournalsNamed(allJournals, what)) {
-        Log(what + ". A journal of the data folder " + folder + " left its path while the broker ran (replaced, or "
-            "removed with its folder). The broker takes no more requests and ends: what it wrote since it last found "
-            "the journal at its path is not acknowledged, and its clients are told. A broker started on " +
-            options_.dataDir + " reads the file there now");
+        Log(what + ". A journal of the data folder " + options_.dataDir + FullPathNoted() +
+            " left its path while the broker ran (replaced, or removed with its folder). The broker takes no more "
+            "requests and ends: what it wrote since it last found the journal at its path is not acknowledged, and "
+            "its clients are told. A broker started on " + options_.dataDir + " reads the file there now");
         lost_ = true;
         return false;
     }

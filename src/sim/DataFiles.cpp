@@ -202,6 +202,13 @@ int MakeTemporary(int folder, const std::string& name, const std::string& path, 
 
 }  // namespace
 
+bool FileIdOf(int fd, FileId& id) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    id = {st.st_dev, st.st_ino};
+    return true;
+}
+
 bool WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -270,25 +277,23 @@ bool DataFiles::WriteCopy(const std::string& path, int from, std::uint64_t bytes
     return WriteBeside(path, copy, replace, true, error);
 }
 
-DataFiles::Named DataFiles::WhatNames(const std::string& path, int fd, std::string& what) const {
-    struct stat held {}, named {};
-    if (::fstat(fd, &held) != 0) {
-        what = "cannot use " + path + ": " + std::strerror(errno);
-        return Named::Other;
-    }
-    const std::string prefix = root_ + "/";
-    if (lock_.Folder() < 0 || path.compare(0, prefix.size(), prefix) != 0) {
+DataFiles::Named DataFiles::WhatNames(const std::string& path, int fd, const FileId& held, std::string& what) const {
+    struct stat named {};
+    const std::size_t inside = root_.size() + 1;  // past the data folder's path and its slash
+    if (lock_.Folder() < 0 || path.size() <= inside || path.compare(0, root_.size(), root_) != 0 ||
+        path[root_.size()] != '/') {
         what = path + " is not in the data folder held";
         return Named::Other;
     }
-    if (::fstatat(lock_.Folder(), path.c_str() + prefix.size(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(lock_.Folder(), path.c_str() + inside, &named, AT_SYMLINK_NOFOLLOW) != 0) {
         const int failure = errno;
         what = path + " names nothing now (" + std::strerror(failure) + ")";
         return failure == ENOENT ? Named::Nothing : Named::Other;
     }
-    if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) return Named::Same;
-    what = path + " is now another file" + (held.st_nlink == 0 ? ", and the file the broker wrote there has no name left"
-                                                                : "");
+    if (named.st_dev == held.device && named.st_ino == held.inode) return Named::Same;
+    struct stat open {};
+    const bool unnamed = ::fstat(fd, &open) == 0 && open.st_nlink == 0;
+    what = path + " is now another file" + (unnamed ? ", and the file the broker wrote there has no name left" : "");
     return Named::Other;
 }
 

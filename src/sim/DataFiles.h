@@ -25,6 +25,15 @@ struct stat;
 
 namespace Sim {
 
+// Which file an open descriptor is: its device and inode, which stay the same while it is
+// open, so that they are asked for once.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+// The file open as `fd`; false with errno set when it cannot be asked after.
+bool FileIdOf(int fd, FileId& id);
+
 // Writes all of `data` at the file's offset; false with errno set when it could not.
 bool WriteAll(int fd, const char* data, std::size_t size);
 
@@ -77,10 +86,11 @@ public:
     // otherwise never over another file (false, errno EEXIST, when one is there); false
     // with a message.
     bool WriteCopy(const std::string& path, int from, std::uint64_t bytes, bool replace, std::string& error) const;
-    // What `path` names now against the open file `fd` that was opened from it: that same
-    // file, nothing (it was removed), or another file (it was replaced; `what` says so).
+    // What `path` names now against the open file `fd` that was opened from it, `held`
+    // (FileIdOf): that same file, nothing (it was removed), or another file (it was
+    // replaced; `what` says so). One question to the file system while it is the same.
     enum class Named { Same, Nothing, Other };
-    Named WhatNames(const std::string& path, int fd, std::string& what) const;
+    Named WhatNames(const std::string& path, int fd, const FileId& held, std::string& what) const;
     // Gives the file a second name, never over another file (errno EEXIST then).
     bool Link(const std::string& path, const std::string& to) const;
     bool Rename(const std::string& from, const std::string& to) const;
