@@ -155,6 +155,15 @@ void AccountStore::CloseFiles() {
     touched_.clear();
 }
 
+bool AccountStore::AppendedJournalsReached() {
+    if (touched_.empty()) return false;
+    for (auto* kv : touched_)
+        if (!files_.ReachedAlone(kv->first, kv->second.id)) return false;
+    for (auto* kv : touched_) kv->second.touched = false;
+    touched_.clear();
+    return true;
+}
+
 bool AccountStore::KeepJournalsNamed(bool all, std::string& problem) {
     // Those appended to are asked after now, whatever is found.
     bool named = true;

@@ -132,6 +132,7 @@ int DataFiles::OpenFolderOf(const std::string& path, std::string& name, bool cre
 }
 
 int DataFiles::Open(const std::string& path, int flags, std::string& error) const {
+    if ((flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0) ++writes_;
     std::string name;
     ClosingFd folder{OpenFolderOf(path, name, false, error)};
     return folder.fd < 0 ? -1 : OpenOwnFile(folder.fd, name, flags, path, error);
@@ -149,6 +150,7 @@ bool DataFiles::Exists(const std::string& path) const {
 }
 
 bool DataFiles::MakeFolder(const std::string& path, std::string& error) const {
+    ++writes_;
     std::string name;
     ClosingFd folder{OpenFolderOf(path + "/", name, true, error)};
     if (folder.fd < 0) return false;
@@ -227,6 +229,7 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 bool DataFiles::WriteBeside(const std::string& path, const std::function<bool(int fd)>& fill, bool replace,
                             bool sync, std::string& error) const {
     const DiskWatch::Writing writing(Watch(), path);
+    ++writes_;
     std::string name;
     ClosingFd folder{OpenFolderOf(path, name, false, error)};
     if (folder.fd < 0) return false;
@@ -277,15 +280,21 @@ bool DataFiles::WriteCopy(const std::string& path, int from, std::uint64_t bytes
     return WriteBeside(path, copy, replace, true, error);
 }
 
+const char* DataFiles::InsideOf(const std::string& path) const {
+    const std::size_t inside = root_.size() + 1;
+    if (path.size() <= inside || path.compare(0, root_.size(), root_) != 0 || path[root_.size()] != '/')
+        return nullptr;
+    return path.c_str() + inside;
+}
+
 DataFiles::Named DataFiles::WhatNames(const std::string& path, int fd, const FileId& held, std::string& what) const {
     struct stat named {};
-    const std::size_t inside = root_.size() + 1;  // past the data folder's path and its slash
-    if (lock_.Folder() < 0 || path.size() <= inside || path.compare(0, root_.size(), root_) != 0 ||
-        path[root_.size()] != '/') {
+    const char* inside = InsideOf(path);
+    if (lock_.Folder() < 0 || !inside) {
         what = path + " is not in the data folder held";
         return Named::Other;
     }
-    if (::fstatat(lock_.Folder(), path.c_str() + inside, &named, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(lock_.Folder(), inside, &named, AT_SYMLINK_NOFOLLOW) != 0) {
         const int failure = errno;
         what = path + " names nothing now (" + std::strerror(failure) + ")";
         return failure == ENOENT ? Named::Nothing : Named::Other;
@@ -297,7 +306,16 @@ DataFiles::Named DataFiles::WhatNames(const std::string& path, int fd, const Fil
     return Named::Other;
 }
 
+bool DataFiles::ReachedAlone(const std::string& path, const FileId& held) const {
+    const char* inside = InsideOf(path);
+    if (lock_.Folder() < 0 || !inside) return false;
+    struct stat named {};
+    return ::fstatat(AT_FDCWD, (lock_.FullPath() + "/" + inside).c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == held.device && named.st_ino == held.inode && named.st_nlink == 1;
+}
+
 bool DataFiles::Link(const std::string& path, const std::string& to) const {
+    ++writes_;
     std::string name, toName, error;
     ClosingFd from{OpenFolderOf(path, name, false, error)}, into{OpenFolderOf(to, toName, false, error)};
     if (from.fd < 0 || into.fd < 0) return false;
@@ -305,6 +323,7 @@ bool DataFiles::Link(const std::string& path, const std::string& to) const {
 }
 
 bool DataFiles::Rename(const std::string& from, const std::string& to) const {
+    ++writes_;
     std::string name, toName, error;
     ClosingFd source{OpenFolderOf(from, name, false, error)}, target{OpenFolderOf(to, toName, false, error)};
     if (source.fd < 0 || target.fd < 0) return false;
@@ -312,6 +331,7 @@ bool DataFiles::Rename(const std::string& from, const std::string& to) const {
 }
 
 bool DataFiles::Remove(const std::string& path) const {
+    ++writes_;
     std::string name, error;
     ClosingFd folder{OpenFolderOf(path, name, false, error)};
     return folder.fd >= 0 && ::unlinkat(folder.fd, name.c_str(), 0) == 0;
