@@ -155,51 +155,70 @@ void AccountStore::CloseFiles() {
     touched_.clear();
 }
 
-bool AccountStore::KeepJournalsNamed(bool all, std::string& problem) {
-    std::vector<OpenJournals::value_type*> asked;
-    if (all)
-        for (auto& kv : journals_) asked.push_back(&kv);
-    else
-        asked.swap(touched_);
+bool AccountStore::AppendedJournalsReached() {
+    if (touched_.empty()) return false;
+    for (auto* kv : touched_)
+        if (!files_.ReachedAlone(kv->first, kv->second.id)) return false;
+    for (auto* kv : touched_) kv->second.touched = false;
     touched_.clear();
-    for (auto* kv : asked) kv->second.touched = false;
-    for (auto* kv : asked) {
-        const std::string& path = kv->first;
-        Journal& j = kv->second;
-        std::string what, error;
-        const DataFiles::Named named = files_.WhatNames(path, j.fd, what);
-        if (named == DataFiles::Named::Same) continue;
-        if (named == DataFiles::Named::Nothing) {
-            const int fd =
-                files_.WriteCopy(path, j.fd, j.size, false, error) ? files_.Open(path, O_RDWR | O_APPEND, error) : -1;
-            if (fd >= 0) {
-                ::close(j.fd);
-                j.fd = fd;
-                Log(path + " was removed while the broker ran: it is written back from the file the broker held (" +
-                    std::to_string(j.size) + " bytes, every record written to it so far)");
-                continue;
-            }
-            what += "; it cannot be written back: " + error;
-        }
-        problem = what;
-        struct stat held {};
-        if (::fstat(j.fd, &held) == 0 && held.st_nlink == 0) {
-            // The only copy of what was written to it: kept, never over another file.
-            for (int n = 1;; ++n) {
-                const std::string aside = path + ".held-" + std::to_string(n);
-                if (files_.WriteCopy(aside, j.fd, j.size, false, error)) {
-                    problem += "; the journal this broker wrote is kept as " + aside;
-                    break;
-                }
-                if (errno != EEXIST || n == 1000) {
-                    problem += "; the journal this broker wrote cannot be kept: " + error;
-                    break;
-                }
-            }
-        }
-        return false;
-    }
     return true;
+}
+
+bool AccountStore::KeepJournalsNamed(bool all, std::string& problem) {
+    // Those appended to are asked after now, whatever is found.
+    bool named = true;
+    if (all) {
+        for (auto& kv : journals_)
+            if (!(named = KeepJournalNamed(kv, problem))) break;
+    } else {
+        for (auto* kv : touched_)
+            if (!(named = KeepJournalNamed(*kv, problem))) break;
+    }
+    for (auto* kv : touched_) kv->second.touched = false;
+    touched_.clear();
+    return named;
+}
+
+bool AccountStore::KeepJournalNamed(OpenJournals::value_type& kv, std::string& problem) {
+    const std::string& path = kv.first;
+    Journal& j = kv.second;
+    std::string what, error;
+    const DataFiles::Named named = files_.WhatNames(path, j.fd, j.id, what);
+    if (named == DataFiles::Named::Same) return true;
+    if (named == DataFiles::Named::Nothing) {
+        const int fd =
+            files_.WriteCopy(path, j.fd, j.size, false, error) ? files_.Open(path, O_RDWR | O_APPEND, error) : -1;
+        FileId id;
+        if (fd >= 0 && !FileIdOf(fd, id)) {
+            error = "cannot use " + path + ": " + std::strerror(errno);
+            ::close(fd);
+        } else if (fd >= 0) {
+            ::close(j.fd);
+            j.fd = fd;
+            j.id = id;
+            Log(path + " was removed while the broker ran: it is written back from the file the broker held (" +
+                std::to_string(j.size) + " bytes, every record written to it so far)");
+            return true;
+        }
+        what += "; it cannot be written back: " + error;
+    }
+    problem = what;
+    struct stat held {};
+    if (::fstat(j.fd, &held) == 0 && held.st_nlink == 0) {
+        // The only copy of what was written to it: kept, never over another file.
+        for (int n = 1;; ++n) {
+            const std::string aside = path + ".held-" + std::to_string(n);
+            if (files_.WriteCopy(aside, j.fd, j.size, false, error)) {
+                problem += "; the journal this broker wrote is kept as " + aside;
+                break;
+            }
+            if (errno != EEXIST || n == 1000) {
+                problem += "; the journal this broker wrote cannot be kept: " + error;
+                break;
+            }
+        }
+    }
+    return false;
 }
 
 bool AccountStore::JournalsAsWritten(std::string& problem) const {
@@ -1002,6 +1021,7 @@ AccountStore::OpenJournals::value_type* AccountStore::OpenJournal(const std::str
     if (created) SyncFolder(path);
     Journal j;
     j.fd = fd;
+    j.id = {st.st_dev, st.st_ino};
     j.size = static_cast<std::uint64_t>(st.st_size);
     j.tail.Read(fd, j.size);
     return &*journals_.emplace(path, j).first;

@@ -228,6 +228,12 @@ public:
     // what happened in `problem`, the file held then kept beside it as
     // "<day>.journal.held-<n>" when it has no name left.
     bool KeepJournalsNamed(bool all, std::string& problem);
+    // Whether each journal appended to since its path was last asked after is, at its
+    // path taken from the data folder's path from the root, the file the broker appends
+    // to, with no other name (DataFiles::ReachedAlone): one question each. True when all
+    // are (none is then asked after again until appended to); false when any is not, or
+    // none was appended to, leaving them to KeepJournalsNamed.
+    bool AppendedJournalsReached();
     // Asks whether each open journal holds what the broker wrote to it (its size and its
     // last bytes): one written over in place, its path still naming the file held (a copy
     // put over it), does not. False with what was found in `problem` at the first that
@@ -256,6 +262,7 @@ private:
     };
     struct Journal {
         int fd = -1;
+        FileId id;               // of the file open as fd
         std::uint64_t size = 0;  // bytes of whole records
         bool broken = false;     // a failed write could not be taken back: no more appends
         bool unflushed = false;  // appended to since the last flush (deferred flushes)
@@ -289,6 +296,8 @@ private:
     // an earlier form when `earlierForms`; false with the reason.
     bool LoadCredentialsOf(Account& account, const std::string& path, const std::string& data, bool earlierForms,
                            std::string& error);
+    // KeepJournalsNamed for one journal.
+    bool KeepJournalNamed(OpenJournals::value_type& journal, std::string& problem);
     // The journal's open file (opened, and made when `create`, when it is not).
     OpenJournals::value_type* OpenJournal(const std::string& path, bool create);
     // Replaces the file by its first `bytes` (written aside, then renamed over it).

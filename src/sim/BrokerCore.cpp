@@ -942,25 +942,40 @@ bool BrokerCore::EndBatch() {
 bool BrokerCore::StillKept(bool allJournals) {
     if (lost_) return false;
     if (!store_.Enabled()) return true;
+    // A batch that appended journal records and wrote nothing else through the folder
+    // asks one question of each journal appended to: whether its path, taken from the
+    // data folder's path, is the file the broker appended to, with no other name. That
+    // proves the acknowledged records are in the file the folder's path reaches, which is
+    // what the next start reads. A folder moved away while its journal stays reachable at
+    // the path (moved into a new folder put there, or through a link at the path to the
+    // folder moved) is left to the checks of the tick, within half a second, and loses
+    // nothing acknowledged meanwhile: its records are in the file the path reaches. Any
+    // other answer (nothing there, another file, a second name as in a copy made of links
+    // put in the folder's place), anything else written (numbers, counts, the market, a
+    // journal opened), or no journal appended to, goes through every check below.
+    const std::uint64_t writes = store_.Files().Writes();
+    const bool onlyAppended = writes == checkedWrites_;
+    checkedWrites_ = writes;
+    if (!allJournals && onlyAppended && store_.AppendedJournalsReached()) return true;
     // What was written since the folder was last found at its path went to the folder
     // held: when the path names another folder now (or none), a broker started on it
     // would not see it, so none of it is acknowledged.
     std::string what;
-    const std::string folder = options_.dataDir + FullPathNoted();
     if (!store_.Files().StillNamed(what)) {
-        Log("the data folder " + folder + " is no longer the folder this broker keeps: " + what +
-            ". It was moved away, replaced or removed while the broker ran. The broker takes no more requests and ends: "
-            "what it wrote since it last found the folder at its path is not acknowledged, and its clients are told. A "
-            "broker started on " + options_.dataDir + " keeps what is there now, not what this broker kept");
+        Log("the data folder " + options_.dataDir + FullPathNoted() + " is no longer the folder this broker keeps: " +
+            what + ". It was moved away, replaced or removed while the broker ran. The broker takes no more requests "
+            "and ends: what it wrote since it last found the folder at its path is not acknowledged, and its clients "
+            "are told. A broker started on " + options_.dataDir +
+            " keeps what is there now, not what this broker kept");
         lost_ = true;
         return false;
     }
     // So too for each journal written: one removed is written back, one replaced ends it.
     if (!store_.KeepJournalsNamed(allJournals, what)) {
-        Log(what + ". A journal of the data folder " + folder + " left its path while the broker ran (replaced, or "
-            "removed with its folder). The broker takes no more requests and ends: what it wrote since it last found "
-            "the journal at its path is not acknowledged, and its clients are told. A broker started on " +
-            options_.dataDir + " reads the file there now");
+        Log(what + ". A journal of the data folder " + options_.dataDir + FullPathNoted() +
+            " left its path while the broker ran (replaced, or removed with its folder). The broker takes no more "
+            "requests and ends: what it wrote since it last found the journal at its path is not acknowledged, and "
+            "its clients are told. A broker started on " + options_.dataDir + " reads the file there now");
         lost_ = true;
         return false;
     }

@@ -289,8 +289,11 @@ private:
     // Whether the data folder's path still names the folder held, and the path of each
     // journal written in the batch (with `allJournals`, of each open one) its file: a
     // journal removed is written back (AccountStore::KeepJournalsNamed); with `allJournals`
-    // also whether each holds what the broker wrote (AccountStore::JournalsAsWritten). False
-    // (logged) once any was found otherwise: nothing more may be acknowledged.
+    // also whether each holds what the broker wrote (AccountStore::JournalsAsWritten). A
+    // batch that only appended journal records is cleared by one question a journal when
+    // each is found at its path from the folder's path, with no other name
+    // (AccountStore::AppendedJournalsReached). False (logged) once any was found
+    // otherwise: nothing more may be acknowledged.
     bool StillKept(bool allJournals);
     // A start by the clock on a day before the latest one the folder began goes on with
     // that day; a day named before it is refused (false with the reason and the way out).
@@ -435,6 +438,7 @@ private:
     bool batchEndScheduled_ = false;
     bool abandoned_ = false;
     bool lost_ = false;       // the folder or a journal left its path (StillKept)
+    std::uint64_t checkedWrites_ = 0;  // DataFiles::Writes when StillKept last ran
     std::string copiedFrom_;  // CopiedFrom
     struct Given {
         std::string path;  // of the record; "" when none is kept

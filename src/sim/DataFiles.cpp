@@ -132,6 +132,7 @@ int DataFiles::OpenFolderOf(const std::string& path, std::string& name, bool cre
 }
 
 int DataFiles::Open(const std::string& path, int flags, std::string& error) const {
+    if ((flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0) ++writes_;
     std::string name;
     ClosingFd folder{OpenFolderOf(path, name, false, error)};
     return folder.fd < 0 ? -1 : OpenOwnFile(folder.fd, name, flags, path, error);
@@ -149,6 +150,7 @@ bool DataFiles::Exists(const std::string& path) const {
 }
 
 bool DataFiles::MakeFolder(const std::string& path, std::string& error) const {
+    ++writes_;
     std::string name;
     ClosingFd folder{OpenFolderOf(path + "/", name, true, error)};
     if (folder.fd < 0) return false;
@@ -202,6 +204,13 @@ int MakeTemporary(int folder, const std::string& name, const std::string& path, 
 
 }  // namespace
 
+bool FileIdOf(int fd, FileId& id) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    id = {st.st_dev, st.st_ino};
+    return true;
+}
+
 bool WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -220,6 +229,7 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 bool DataFiles::WriteBeside(const std::string& path, const std::function<bool(int fd)>& fill, bool replace,
                             bool sync, std::string& error) const {
     const DiskWatch::Writing writing(Watch(), path);
+    ++writes_;
     std::string name;
     ClosingFd folder{OpenFolderOf(path, name, false, error)};
     if (folder.fd < 0) return false;
@@ -270,29 +280,42 @@ bool DataFiles::WriteCopy(const std::string& path, int from, std::uint64_t bytes
     return WriteBeside(path, copy, replace, true, error);
 }
 
-DataFiles::Named DataFiles::WhatNames(const std::string& path, int fd, std::string& what) const {
-    struct stat held {}, named {};
-    if (::fstat(fd, &held) != 0) {
-        what = "cannot use " + path + ": " + std::strerror(errno);
-        return Named::Other;
-    }
-    const std::string prefix = root_ + "/";
-    if (lock_.Folder() < 0 || path.compare(0, prefix.size(), prefix) != 0) {
+const char* DataFiles::InsideOf(const std::string& path) const {
+    const std::size_t inside = root_.size() + 1;
+    if (path.size() <= inside || path.compare(0, root_.size(), root_) != 0 || path[root_.size()] != '/')
+        return nullptr;
+    return path.c_str() + inside;
+}
+
+DataFiles::Named DataFiles::WhatNames(const std::string& path, int fd, const FileId& held, std::string& what) const {
+    struct stat named {};
+    const char* inside = InsideOf(path);
+    if (lock_.Folder() < 0 || !inside) {
         what = path + " is not in the data folder held";
         return Named::Other;
     }
-    if (::fstatat(lock_.Folder(), path.c_str() + prefix.size(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(lock_.Folder(), inside, &named, AT_SYMLINK_NOFOLLOW) != 0) {
         const int failure = errno;
         what = path + " names nothing now (" + std::strerror(failure) + ")";
         return failure == ENOENT ? Named::Nothing : Named::Other;
     }
-    if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) return Named::Same;
-    what = path + " is now another file" + (held.st_nlink == 0 ? ", and the file the broker wrote there has no name left"
-                                                                : "");
+    if (named.st_dev == held.device && named.st_ino == held.inode) return Named::Same;
+    struct stat open {};
+    const bool unnamed = ::fstat(fd, &open) == 0 && open.st_nlink == 0;
+    what = path + " is now another file" + (unnamed ? ", and the file the broker wrote there has no name left" : "");
     return Named::Other;
 }
 
+bool DataFiles::ReachedAlone(const std::string& path, const FileId& held) const {
+    const char* inside = InsideOf(path);
+    if (lock_.Folder() < 0 || !inside) return false;
+    struct stat named {};
+    return ::fstatat(AT_FDCWD, (lock_.FullPath() + "/" + inside).c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == held.device && named.st_ino == held.inode && named.st_nlink == 1;
+}
+
 bool DataFiles::Link(const std::string& path, const std::string& to) const {
+    ++writes_;
     std::string name, toName, error;
     ClosingFd from{OpenFolderOf(path, name, false, error)}, into{OpenFolderOf(to, toName, false, error)};
     if (from.fd < 0 || into.fd < 0) return false;
@@ -300,6 +323,7 @@ bool DataFiles::Link(const std::string& path, const std::string& to) const {
 }
 
 bool DataFiles::Rename(const std::string& from, const std::string& to) const {
+    ++writes_;
     std::string name, toName, error;
     ClosingFd source{OpenFolderOf(from, name, false, error)}, target{OpenFolderOf(to, toName, false, error)};
     if (source.fd < 0 || target.fd < 0) return false;
@@ -307,6 +331,7 @@ bool DataFiles::Rename(const std::string& from, const std::string& to) const {
 }
 
 bool DataFiles::Remove(const std::string& path) const {
+    ++writes_;
     std::string name, error;
     ClosingFd folder{OpenFolderOf(path, name, false, error)};
     return folder.fd >= 0 && ::unlinkat(folder.fd, name.c_str(), 0) == 0;

@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,15 @@
 struct stat;
 
 namespace Sim {
+
+// Which file an open descriptor is: its device and inode, which stay the same while it is
+// open, so that they are asked for once.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+// The file open as `fd`; false with errno set when it cannot be asked after.
+bool FileIdOf(int fd, FileId& id);
 
 // Writes all of `data` at the file's offset; false with errno set when it could not.
 bool WriteAll(int fd, const char* data, std::size_t size);
@@ -77,16 +87,27 @@ public:
     // otherwise never over another file (false, errno EEXIST, when one is there); false
     // with a message.
     bool WriteCopy(const std::string& path, int from, std::uint64_t bytes, bool replace, std::string& error) const;
-    // What `path` names now against the open file `fd` that was opened from it: that same
-    // file, nothing (it was removed), or another file (it was replaced; `what` says so).
+    // What `path` names now against the open file `fd` that was opened from it, `held`
+    // (FileIdOf): that same file, nothing (it was removed), or another file (it was
+    // replaced; `what` says so). One question to the file system while it is the same.
     enum class Named { Same, Nothing, Other };
-    Named WhatNames(const std::string& path, int fd, std::string& what) const;
+    Named WhatNames(const std::string& path, int fd, const FileId& held, std::string& what) const;
+    // Whether `path`, taken from the folder's path from the root (FullPath) as a start
+    // would name it, is the file `held` and that file has no other name: one question to
+    // the file system. Links on the way are followed, not one at `path` itself.
+    bool ReachedAlone(const std::string& path, const FileId& held) const;
     // Gives the file a second name, never over another file (errno EEXIST then).
     bool Link(const std::string& path, const std::string& to) const;
     bool Rename(const std::string& from, const std::string& to) const;
     bool Remove(const std::string& path) const;
     // Puts the folder's entries of `path` on the disk.
     void SyncFolderOf(const std::string& path) const;
+    // How many changes were made through the folder so far: files opened to be written,
+    // written whole, linked, renamed or removed, folders made, and writes told by Wrote.
+    // A journal's records appended through its open file are not among them.
+    std::uint64_t Writes() const { return writes_.load(std::memory_order_relaxed); }
+    // Counts a write through a file opened here for writing (a step mark appended).
+    void Wrote() const { writes_.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     // Writes a temporary file beside `path` through `fill` (false with errno set when it
@@ -99,10 +120,13 @@ private:
     // message) when a folder on the way is missing, a link or another user's. Made with
     // `create`.
     int OpenFolderOf(const std::string& path, std::string& name, bool create, std::string& error) const;
+    // `path` past the data folder's path and its slash; null when it is not in the folder.
+    const char* InsideOf(const std::string& path) const;
 
     std::string root_;
     FolderLock lock_;
     std::unique_ptr<DiskWatch> watch_;
+    mutable std::atomic<std::uint64_t> writes_{0};
 };
 
 // A file of the data folder opened for reading, refused (with the reason) when it is no

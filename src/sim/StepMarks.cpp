@@ -129,6 +129,7 @@ bool StepMarkFile::Append(const DataFiles& files, const std::string& path, const
         size_ = static_cast<std::uint64_t>(st.st_size);
     }
     const std::string line = StepMarkLine(mark);
+    files.Wrote();
     if (!WriteAll(fd_, line.data(), line.size())) {
         error = "cannot write to " + path_ + ": " + std::strerror(errno);
         // What the write left of the line goes, so that the next mark starts a line.

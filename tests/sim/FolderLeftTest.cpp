@@ -1,6 +1,8 @@
 // A data folder, or a journal in it, that leaves its path under a running broker taking
 // orders, shown with the program itself and a client over the client library. A folder
-// moved away with an empty folder or a copy put in its place, or removed and made again,
+// moved away with an empty folder or a copy put in its place (of its files, or of links
+// to them, whose journal is then the very file the broker appends to), or removed and
+// made again,
 // given by its full path or from the broker's working folder ("." or a folder in it, whose
 // parent moves): no order sent after the change is acknowledged, the client is told, the
 // log names the path and the broker ends; the folder moved away holds every order that was
@@ -9,9 +11,13 @@
 // so does a journal written over in place. The day's numbers removed are written back. A
 // copy of the folder made while its broker ran is told at its start, and so is one put
 // back in the folder's place, whose numbers then go on past every number given.
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -40,6 +46,20 @@ std::string Notices(const std::vector<Event>& events) {
 
 void Copy(const std::string& from, const std::string& to) {
     ASSERT_EQ(std::system(("cp -a '" + from + "' '" + to + "' 2>/dev/null").c_str()), 0) << from;
+}
+
+// A copy of `from` at `to` made of second names of its files (as `cp -al`). A file the
+// running broker renames away meanwhile (a temporary it writes beside a file) is left out.
+void LinkCopy(const std::string& from, const std::string& to) {
+    fs::create_directory(to);
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(from)) {
+        const std::string target = to + "/" + fs::relative(e.path(), from).string();
+        std::error_code gone;
+        if (e.is_directory(gone))
+            fs::create_directory(target);
+        else
+            fs::create_hard_link(e.path(), target, gone);
+    }
 }
 
 // A client of the program sending orders that rest.
@@ -132,6 +152,19 @@ TEST_F(BrokerTest, AFolderLeavingItsPathUnderARunningBrokerEndsItBeforeItAcknowl
              Copy(base + "/aside", base + "/data");
          },
          "aside"},
+        // Its journal is found at the path, the very file the broker appends to: its
+        // second name tells it is not the folder held. Swapped in one step, so that the
+        // path never names nothing meanwhile.
+        {"a copy made of links to its files swapped into its place", "data", "", nullptr,
+         [](const std::string& base) {
+             LinkCopy(base + "/data", base + "/links");
+             ASSERT_EQ(fs::hard_link_count(JournalIn(base + "/links")), 2u);
+             ASSERT_EQ(::renameat2(AT_FDCWD, (base + "/links").c_str(), AT_FDCWD, (base + "/data").c_str(),
+                                   RENAME_EXCHANGE),
+                       0)
+                 << std::strerror(errno);
+         },
+         "links"},
         {"removed, an empty folder made in its place", "data", "", nullptr,
          [](const std::string& base) {
              // The broker may write a file while it is removed.
