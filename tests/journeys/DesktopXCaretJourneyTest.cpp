@@ -87,10 +87,7 @@ void GivenBackUnder(WindowManager manager, Trader& trader, XHand& hand) {
         // program are done with them: the program has heard the window manager's moves, and
         // the window manager has carried out what the program asked in answer. The keys go
         // wherever the X server has the keyboard then.
-        for (int round = 0; round < 2; ++round) {
-            x.AwaitWindowManager();
-            hand.Settle();
-        }
+        hand.AwaitDesktop();
         x.Type("45");
         EXPECT_TRUE(hand.Reads(GetDlgItem(transfer, kTransferAmount), "45")) << "the keys typed after the restore went elsewhere: " << where();
         EXPECT_TRUE(hand.Reads(price, priceBefore)) << "the keys typed after the restore went into the price";

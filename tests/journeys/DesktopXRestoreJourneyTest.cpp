@@ -85,7 +85,11 @@ TEST_P(DesktopXRestore, TenMinimisesMoveNoWindowAndTheKeyboardComesBackWhereItWa
             ASSERT_TRUE(trader.WaitFor([&] { return x.Viewable(screen) && x.Viewable(XHand::Window(transfer)); }, 10000))
                 << "the trading screen did not come back with 银期转账";
             EXPECT_TRUE(trader.WaitFor([&] { return moved().empty(); }, 5000)) << "moved:" << moved();
-            // Asserted: keys typed elsewhere would act in another window.
+            // The trader types once the window manager and the program are done with the
+            // windows brought back: jwm passes the keyboard through 银期转账 first and the
+            // trading screen last as it shows them, and the program gives it back once it
+            // hears of that. Asserted: keys typed elsewhere would act in another window.
+            hand.AwaitDesktop();
             ASSERT_TRUE(trader.WaitFor([&] { return hand.HasKeyboard(transfer); }, 10000))
                 << "银期转账 did not get the keyboard back: the active window is " << x.ActiveWindow() << ", the keyboard in "
                 << x.Focus() << " (银期转账 is " << XHand::Window(transfer) << ", the screen " << screen << ")";

@@ -102,6 +102,15 @@ void XHand::Settle() {
     trader_.HandleQueued();
 }
 
+void XHand::AwaitDesktop() {
+    // Twice: the terminal's answer to the window manager's moves, and the window manager's
+    // carrying it out.
+    for (int turn = 0; turn < 2; ++turn) {
+        EXPECT_TRUE(x_.AwaitWindowManager()) << "the window manager does not answer";
+        Settle();
+    }
+}
+
 // A point another window covers on the screen fails the journey: the trader cannot reach it.
 ::testing::AssertionResult XHand::SendClick(HWND control, POINT at) {
     if (at.x < 0) {

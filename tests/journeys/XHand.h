@@ -67,6 +67,12 @@ public:
     // Runs the terminal until it has taken every key and click sent so far: the mark
     // written after them has come to it, and what it queued meanwhile is handled.
     void Settle();
+    // Runs the terminal until the window manager and it are done with what came before:
+    // the terminal has heard the window manager's moves, and the window manager has
+    // carried out what the terminal asked in answer. A trader sees where the keyboard
+    // stays only then: a window manager showing several windows again may pass it through
+    // each in turn (jwm), before the terminal has heard of any.
+    void AwaitDesktop();
 
     // A click at a point of a control's client area (its middle when none is given); back
     // once the terminal has taken it.
