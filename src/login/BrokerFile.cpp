@@ -106,6 +106,14 @@ ServerListSource ReadServerList(const std::function<ListRead(const std::string& 
     return source;
 }
 
+LoginServerList ReadLoginServerList() {
+    LoginServerList list;
+    list.source = ReadServerList(
+        [&list](const std::string& path, std::string* error) { return ReadServerListFile(path, list.brokers, error); });
+    if (list.source.path.empty()) list.brokers.clear();
+    return list;
+}
+
 bool ListsAServer(const std::vector<BrokerConfig>& brokers) {
     for (const BrokerConfig& broker : brokers)
         if (!broker.Servers.empty()) return true;

@@ -47,6 +47,13 @@ struct ServerListSource {
 // brokers.xml.bad, as every file the trader keeps is, and one that cannot be read is left
 // as it is (read again at the next reading).
 ServerListSource ReadServerList(const std::function<ListRead(const std::string& path, std::string* error)>& read);
+// The server list as the login box offers it (ReadServerList's, in file order; none where
+// no list could be read), and where it came from.
+struct LoginServerList {
+    ServerListSource source;
+    std::vector<BrokerConfig> brokers;
+};
+LoginServerList ReadLoginServerList();
 // The server list as shipped: brokers.xml in the program folder; where the program folder
 // is the user folder too (a copy run where it was built, whose server dialog saves there)
 // the build's own copy of it, "shipped/brokers.xml", which each build brings up to date.

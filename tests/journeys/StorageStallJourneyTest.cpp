@@ -5,7 +5,7 @@
 // that it answers again, and what was held is written then. Local orders the disk holds
 // are told unrecorded within seconds, and, recorded once the disk writes again (slowly),
 // named after a kill; a saved configuration loads meanwhile, and while the disk holds the
-// read of one the screen goes on; the exit's box is drawn and
+// read of one, or of the server list saved from the login box, the windows go on; the exit's box is drawn and
 // answered while the disk holds a write, and the disk not answering is told at once over
 // an open dialog. And the log on a full disk: its lines that
 // cannot be written are told once, and written once there is room.
@@ -17,10 +17,12 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -43,6 +45,9 @@
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogMessageBox.h"
 #include "log/Logger.h"
+#include "login/BrokerFile.h"
+#include "login/DialogLogin.h"
+#include "login/DialogServerConfig.h"
 #include "settings/Config.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Window.h"
@@ -458,6 +463,61 @@ TEST(StorageStall, TheTradingScreenGoesOnWhileTheDiskHoldsTheReadOfASavedConfigu
         EXPECT_TRUE(trader.WaitFor([&] { return config.m_bPromptTrade == prompt; }, 10000))
             << "the configuration did not load once its file was let go";
         EXPECT_EQ(MessageWith(trader, "加载配置失败"), "");
+        trader.Quit();
+    }));
+}
+
+// The server list is saved from the login box while every open of brokers.xml waits (a
+// disk that holds the read): the windows go on meanwhile, the dialog asks nothing before
+// the list on disk could be read, and once the file is let go the list is saved and the
+// login box offers it.
+TEST(StorageStall, TheWindowsGoOnWhileTheDiskHoldsTheReadOfTheServerList) {
+    Desk desk;
+    LeasedFile lease(desk);
+    if (!lease.Available()) GTEST_SKIP() << lease.Why();
+    const std::string list = desk.UserFile("brokers.xml");
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        HWND login = trader.LoginDialog();
+        ASSERT_TRUE(trader.WaitFor([&] { return Platform::IsWindowVisible(login) != Platform::FALSE; }, 10000));
+        // The longest the windows' thread went without its timer, from the click on.
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point tick{};
+        Clock::duration longest{};
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            if (tick != Clock::time_point()) longest = std::max(longest, now - tick);
+            tick = now;
+        });
+        trader.WhenDialog([&](HWND dialog) {
+            trader.TypeInto(Platform::GetDlgItem(dialog, CDialogServerConfig::IDC_BROKER_NAME), "模拟期货甲");
+            ASSERT_EQ(trader.AskDesk("Lease", {list}), "ok");
+            timer.start(100);
+            trader.ClickButton(dialog, "确定");
+            trader.Wait(1000);
+            // A dialog that read the list here went on only once the kernel broke the lease.
+            EXPECT_TRUE(trader.Boxes().empty()) << "the dialog asked before the list on disk could be read";
+            EXPECT_TRUE(Platform::IsWindowVisible(dialog)) << "the dialog ended before the list on disk could be read";
+            ASSERT_EQ(trader.AskDesk("Unlease"), "ok");
+        });
+        trader.ChooseInCombo(Platform::GetDlgItem(login, CDialogLogin::IDC_SERVER), "代理及服务器配置...");
+        timer.stop();
+        // The kernel breaks a lease after 20 s or more (LeasedFile): a thread held by the
+        // read missed its timer for that long; one that went on, for moments.
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(longest).count(), 15)
+            << "the windows waited for the read of the server list";
+        ASSERT_EQ(trader.Boxes().size(), 1u);
+        EXPECT_EQ(trader.Boxes().back().text, "服务器配置已发生改动，是否保存？");
+        bool offered = false;
+        for (const BrokerConfig& broker : trader.App().m_pDlgLogin->GetBrokers())
+            offered = offered || broker.BrokerName == "模拟期货甲";
+        EXPECT_TRUE(offered) << "the login box does not offer the list saved";
+        BrokerFile saved;
+        ASSERT_TRUE(ReadBrokerFile(list, saved));
+        bool written = false;
+        for (const auto& entry : saved.brokers) written = written || entry.second.BrokerName == "模拟期货甲";
+        EXPECT_TRUE(written) << "the list was not saved";
+        trader.LogIn();
         trader.Quit();
     }));
 }
