@@ -4,8 +4,9 @@
 // cancelled at the broker, the trader hears once that the disk does not answer and once
 // that it answers again, and what was held is written then. Local orders the disk holds
 // are told unrecorded within seconds, and, recorded once the disk writes again (slowly),
-// named after a kill; a saved configuration loads meanwhile, and while the disk holds the
-// read of one, or of the server list saved from the login box, the windows go on; the exit's box is drawn and
+// named after a kill; a saved configuration loads meanwhile, one that is damaged is set
+// aside while the screen goes on, and while the disk holds the read of one, or of the
+// server list saved from the login box, the windows go on; the exit's box is drawn and
 // answered while the disk holds a write, and the disk not answering is told at once over
 // an open dialog. And the log on a full disk: its lines that
 // cannot be written are told once, and written once there is room.
@@ -439,6 +440,39 @@ TEST(StorageStall, ASavedConfigurationLoadsWhileTheDiskHoldsAWrite) {
     }));
 }
 
+// A saved configuration that is no configuration is loaded while the disk does not answer:
+// setting it aside as .bad waits for the disk off the windows' thread, the quotes go on,
+// and once the disk answers it is kept as .bad and the trader is told why it was not loaded.
+TEST(StorageStall, ADamagedSavedConfigurationIsSetAsideWhileTheScreenGoesOn) {
+    Desk desk;
+    FrozenUserFolder user(desk);
+    if (!user.Mounted()) GTEST_SKIP() << user.Why();
+    const std::string saved = user.Folder() + "/盘前.vxcfg";
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        ASSERT_NO_FATAL_FAILURE(SaveConfiguration(trader, "盘前", saved));
+        ASSERT_TRUE(Platform::WriteFileAtomic(saved, "<root><unclosed></root>"));
+        ASSERT_EQ(trader.AskDesk("Freeze"), "ok");
+
+        trader.ChooseMenu({"选项", "加载保存的配置", "盘前"});
+        EXPECT_TRUE(QuotesGoOn(trader)) << "while the disk held the setting aside";
+        // The disk thaws by itself only after a minute: a screen that waited for the rename
+        // went on only after that.
+        EXPECT_EQ(trader.AskDesk("Frozen"), "yes") << "the screen waited until the disk answered";
+        const auto told = [&] {
+            for (const Box& box : trader.Boxes())
+                if (Contains(box.text, "加载配置失败")) return true;
+            return false;
+        };
+        EXPECT_FALSE(told()) << "told before the file could be set aside";
+        ASSERT_EQ(trader.AskDesk("Thaw"), "ok");
+        EXPECT_TRUE(trader.WaitFor(told, 20000)) << "not told once the disk answered";
+        EXPECT_TRUE(std::filesystem::exists(saved + ".bad")) << "the damaged configuration was not kept as .bad";
+        EXPECT_FALSE(std::filesystem::exists(saved));
+        trader.Quit();
+    }));
+}
+
 // A saved configuration is loaded while every open of its file waits (a disk that holds
 // the read): the trading screen goes on meanwhile, the quotes moving on it, and the
 // configuration loads once the file is let go.
@@ -486,13 +520,14 @@ TEST(StorageStall, TheWindowsGoOnWhileTheDiskHoldsTheReadOfTheServerList) {
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] {
             const Clock::time_point now = Clock::now();
-            if (tick != Clock::time_point()) longest = std::max(longest, now - tick);
+            longest = std::max(longest, now - tick);
             tick = now;
         });
         trader.WhenDialog([&](HWND dialog) {
             trader.TypeInto(Platform::GetDlgItem(dialog, CDialogServerConfig::IDC_BROKER_NAME), "模拟期货甲");
             ASSERT_EQ(trader.AskDesk("Lease", {list}), "ok");
             timer.start(100);
+            tick = Clock::now();
             trader.ClickButton(dialog, "确定");
             trader.Wait(1000);
             // A dialog that read the list here went on only once the kernel broke the lease.
