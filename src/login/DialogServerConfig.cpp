@@ -136,8 +136,18 @@ LRESULT CDialogServerConfig::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 
     CComboBox box(GetDlgItem(IDC_BROKER));
     // The list the login box offers: the shipped one in place of the trader's own while
-    // that cannot be read; empty when none can.
-    if (ReadServerList([this](const std::string& path, std::string* error) { return ReadServerListFile(path, m_File, error); })
+    // that cannot be read; empty when none can. The trader's own that does not parse is
+    // set aside as brokers.xml.bad on the user folder's reader thread, in order with what
+    // OK gives it there, since the rename may wait for the disk. Nothing is told of it here:
+    // the login box's next reading finds what came of it.
+    const auto setAsideThere = [](const std::string& path, ServerListSource&) {
+        Utility::CUserFolder::Holding(path).RunAside([path] {
+            Utility::CUserFolder::Holding(path).SetAside(path);
+            return std::function<void()>();
+        });
+    };
+    if (ReadServerList([this](const std::string& path, std::string* error) { return ReadServerListFile(path, m_File, error); },
+                       setAsideThere)
             .path.empty())
         return TRUE;
     box.ResetContent();

@@ -6,7 +6,8 @@
 // are told unrecorded within seconds, and, recorded once the disk writes again (slowly),
 // named after a kill; a saved configuration loads meanwhile, one that is damaged is set
 // aside while the screen goes on, and while the disk holds the read of one, or of the
-// server list saved from the login box, the windows go on; the exit's box is drawn and
+// server list saved from the login box, the windows go on, as they do while it holds the
+// setting aside of an unreadable server list at the server dialog's open; the exit's box is drawn and
 // answered while the disk holds a write, and the disk not answering is told at once over
 // an open dialog. And the log on a full disk: its lines that
 // cannot be written are told once, and written once there is room.
@@ -552,6 +553,70 @@ TEST(StorageStall, TheWindowsGoOnWhileTheDiskHoldsTheReadOfTheServerList) {
         bool written = false;
         for (const auto& entry : saved.brokers) written = written || entry.second.BrokerName == "模拟期货甲";
         EXPECT_TRUE(written) << "the list was not saved";
+        trader.LogIn();
+        trader.Quit();
+    }));
+}
+
+// The server dialog is opened from the login box while the trader's own brokers.xml does
+// not parse and the disk does not answer: setting it aside as .bad waits for the disk off
+// the windows' thread, the dialog opens meanwhile with the shipped servers, and once the
+// disk answers the list is kept as brokers.xml.bad.
+TEST(StorageStall, TheServerDialogOpensWhileTheDiskHoldsTheSettingAsideOfAnUnreadableList) {
+    Desk desk;
+    FrozenUserFolder user(desk);
+    if (!user.Mounted()) GTEST_SKIP() << user.Why();
+    const std::string list = user.Folder() + "/brokers.xml";
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        HWND login = trader.LoginDialog();
+        ASSERT_TRUE(trader.WaitFor([&] { return Platform::IsWindowVisible(login) != Platform::FALSE; }, 10000));
+        ASSERT_EQ(GetUserBrokerFilePath(), list);
+        BrokerFile shipped;
+        ASSERT_TRUE(ReadBrokerFile(ShippedBrokerListPath(), shipped));
+        ASSERT_FALSE(shipped.brokers.empty());
+        // Damaged after the login box read the list at the start, which found it sound.
+        ASSERT_TRUE(Platform::WriteFileAtomic(list, "<root><unclosed></root>"));
+        ASSERT_EQ(trader.AskDesk("Freeze"), "ok");
+        // The longest the windows' thread went without its timer, from the choice on.
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point tick = Clock::now();
+        Clock::duration longest{};
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            longest = std::max(longest, now - tick);
+            tick = now;
+        });
+        timer.start(100);
+        tick = Clock::now();
+        trader.WhenDialog([&](HWND dialog) {
+            // The disk thaws by itself only after a minute: a dialog that waited for the
+            // rename opened only after that.
+            EXPECT_EQ(trader.AskDesk("Frozen"), "yes") << "the dialog opened only once the disk answered";
+            Platform::CComboBox brokers(Platform::GetDlgItem(dialog, CDialogServerConfig::IDC_BROKER));
+            std::vector<std::string> offered;
+            for (int i = 0; i < brokers.GetCount(); ++i) offered.push_back(brokers.GetLBText(i));
+            std::vector<std::string> keys;
+            for (const auto& entry : shipped.brokers) keys.push_back(entry.first);
+            std::sort(offered.begin(), offered.end());
+            std::sort(keys.begin(), keys.end());
+            EXPECT_EQ(offered, keys) << "the dialog does not offer the shipped servers";
+            trader.Wait(1000);
+            EXPECT_TRUE(std::filesystem::exists(list)) << "set aside while the disk did not answer";
+            ASSERT_EQ(trader.AskDesk("Thaw"), "ok");
+            // Kept under the new name first, and then the old name goes.
+            EXPECT_TRUE(trader.WaitFor([&] { return !std::filesystem::exists(list); }, 20000))
+                << "the unreadable list was not set aside once the disk answered";
+            EXPECT_TRUE(std::filesystem::exists(list + ".bad")) << "the unreadable list was not kept as brokers.xml.bad";
+            trader.ClickButton(dialog, "取消");
+        });
+        trader.ChooseInCombo(Platform::GetDlgItem(login, CDialogLogin::IDC_SERVER), "代理及服务器配置...");
+        timer.stop();
+        // The disk thaws by itself after a minute: a thread held by the rename missed its
+        // timer for that long; one that went on, for moments.
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(longest).count(), 15)
+            << "the windows waited for the setting aside of the server list";
+        EXPECT_TRUE(trader.Boxes().empty()) << trader.Boxes().front().text;
         trader.LogIn();
         trader.Quit();
     }));
