@@ -82,7 +82,12 @@ std::string ShippedBrokerListPath() {
     return GetUserBrokerFilePath() == beside ? Utility::GetModulePath("shipped/brokers.xml") : beside;
 }
 
-ServerListSource ReadServerList(const std::function<ListRead(const std::string& path, std::string* error)>& read) {
+void SetListAsideNow(const std::string& path, ServerListSource& source) {
+    source.setAside = Utility::CUserFolder::Holding(path).SetAside(path, &source.setAsideError);
+}
+
+ServerListSource ReadServerList(const std::function<ListRead(const std::string& path, std::string* error)>& read,
+                                const SetListAside& setAside) {
     ServerListSource source;
     const std::string first = CConfig::GetInstance().GetBrokerListPath();
     const ListRead got = read(first, &source.error);
@@ -98,12 +103,19 @@ ServerListSource ReadServerList(const std::function<ListRead(const std::string& 
         source.noServer = true;
         source.error = first + ": 没有列出任何服务器";
     }
-    if (got == ListRead::Broken && first == GetUserBrokerFilePath())
-        source.setAside = Utility::CUserFolder::Holding(first).SetAside(first, &source.setAsideError);
+    if (got == ListRead::Broken && first == GetUserBrokerFilePath()) setAside(first, source);
     // The trader's own list cannot be used: the shipped one is offered meanwhile.
     const std::string shipped = ShippedBrokerListPath();
     if (shipped != first && read(shipped, nullptr) == ListRead::Read) source.path = shipped;
     return source;
+}
+
+LoginServerList ReadLoginServerList() {
+    LoginServerList list;
+    list.source = ReadServerList(
+        [&list](const std::string& path, std::string* error) { return ReadServerListFile(path, list.brokers, error); });
+    if (list.source.path.empty()) list.brokers.clear();
+    return list;
 }
 
 bool ListsAServer(const std::vector<BrokerConfig>& brokers) {

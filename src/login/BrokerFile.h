@@ -45,8 +45,20 @@ struct ServerListSource {
 // (ShippedBrokerListPath), so that the shipped servers stay offered. A file that cannot be
 // used is named in the result; the trader's own list that does not parse is set aside as
 // brokers.xml.bad, as every file the trader keeps is, and one that cannot be read is left
-// as it is (read again at the next reading).
-ServerListSource ReadServerList(const std::function<ListRead(const std::string& path, std::string* error)>& read);
+// as it is (read again at the next reading). `setAside` sets that list aside: at once by
+// default, `source` naming what came of it; the server dialog's open hands it to the user
+// folder's reader thread, so that a disk that holds the rename never holds the windows.
+using SetListAside = std::function<void(const std::string& path, ServerListSource& source)>;
+void SetListAsideNow(const std::string& path, ServerListSource& source);
+ServerListSource ReadServerList(const std::function<ListRead(const std::string& path, std::string* error)>& read,
+                                const SetListAside& setAside = SetListAsideNow);
+// The server list as the login box offers it (ReadServerList's, in file order; none where
+// no list could be read), and where it came from.
+struct LoginServerList {
+    ServerListSource source;
+    std::vector<BrokerConfig> brokers;
+};
+LoginServerList ReadLoginServerList();
 // The server list as shipped: brokers.xml in the program folder; where the program folder
 // is the user folder too (a copy run where it was built, whose server dialog saves there)
 // the build's own copy of it, "shipped/brokers.xml", which each build brings up to date.

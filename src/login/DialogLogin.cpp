@@ -13,6 +13,7 @@
 #include "platform/ui/Shell.h"
 #include "settings/Config.h"
 #include "settings/ProductName.h"
+#include "settings/UserFolder.h"
 #include "skin/ProgramIcon.h"
 #include "vxnodes/VxNodeFactory.h"
 
@@ -79,11 +80,11 @@ LRESULT CDialogLogin::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     return TRUE;
 }
 
-void CDialogLogin::LoadBrokers() {
-    const ServerListSource source = ReadServerList(
-        [this](const std::string& path, std::string* error) { return ReadServerListFile(path, m_Brokers, error); });
-    // No list to offer: none of an earlier reading either.
-    if (source.path.empty()) m_Brokers.clear();
+void CDialogLogin::LoadBrokers() { ShowBrokers(ReadLoginServerList()); }
+
+void CDialogLogin::ShowBrokers(LoginServerList list) {
+    m_Brokers = std::move(list.brokers);
+    const ServerListSource& source = list.source;
     // A failure already told (at start, before the server dialog) is not told again.
     if (!source.unusable.empty() && source.error != m_ToldListError) {
         m_ToldListError = source.error;
@@ -157,15 +158,39 @@ LRESULT CDialogLogin::OnServerSelChange(WORD, WORD, HWND, BOOL&) {
         m_nRememberedServer = selected;
         return 0;
     }
+    std::optional<LoginServerList> read;
     {
         CDialogServerConfig serverConfig;
         m_pServerDialog = &serverConfig;
         serverConfig.DoModal(m_hWnd);
         m_pServerDialog = nullptr;
+        read = serverConfig.TakeListAfter();
     }
-    LoadBrokers();
-    servers.SetCurSel(m_nRememberedServer >= 0 && m_nRememberedServer < servers.GetCount() - 1 ? m_nRememberedServer : 0);
+    ShowBrokersAfterServerDialog(std::move(read));
     return 0;
+}
+
+void CDialogLogin::ShowBrokersAfterServerDialog(std::optional<LoginServerList> read) {
+    if (read) {
+        ShowBrokers(std::move(*read));
+        SelectRememberedServer();
+        return;
+    }
+    // Meanwhile the choice shows the server chosen before, not the dialog's entry.
+    SelectRememberedServer();
+    Utility::CUserFolder::Holding(GetUserBrokerFilePath()).RunAside([this, alive = std::weak_ptr<bool>(m_Alive)] {
+        auto list = std::make_shared<LoginServerList>(ReadLoginServerList());
+        return std::function<void()>([this, alive, list] {
+            if (!alive.lock()) return;
+            ShowBrokers(std::move(*list));
+            SelectRememberedServer();
+        });
+    });
+}
+
+void CDialogLogin::SelectRememberedServer() {
+    CComboBox servers(GetDlgItem(IDC_SERVER));
+    servers.SetCurSel(m_nRememberedServer >= 0 && m_nRememberedServer < servers.GetCount() - 1 ? m_nRememberedServer : 0);
 }
 
 void CDialogLogin::EnableInputs(bool enable) {

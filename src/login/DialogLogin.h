@@ -11,17 +11,19 @@
 #include <chrono>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "datatype/VxMarket.h"
 #include "datatype/VxTypes.h"
 #include "login/BrokerConfig.h"
+#include "login/BrokerFile.h"
 #include "skin/PasswordInput.h"
 #include "skin/SkinDialog.h"
 
 class CDialogServerConfig;
-struct ServerListSource;
 
 class CVxNodeManager;
 
@@ -104,9 +106,16 @@ private:
     Platform::LRESULT OnServerSelChange(Platform::WORD, Platform::WORD, Platform::HWND, Platform::BOOL&);
 
     // Reads brokers.xml into the list (the shipped one while the trader's own cannot be
-    // used) and fills the server choice; a list that cannot be used is told once for each
-    // fault (TellUnusableList).
+    // used) and fills the server choice (ShowBrokers): at the start, on this thread.
     void LoadBrokers();
+    // Takes a list read into the server choice; a list that cannot be used is told once for
+    // each fault (TellUnusableList).
+    void ShowBrokers(LoginServerList list);
+    // After the server dialog: the list it read once it saved, at once; else (取消) the list
+    // read again on the user folder's reader thread, shown when the read comes back, so that
+    // a disk that holds the read never holds the windows. The server chosen before stays.
+    void ShowBrokersAfterServerDialog(std::optional<LoginServerList> read);
+    void SelectRememberedServer();
     // Tells why the list cannot be used: an unreadable one asks whether to end the
     // program (true: the trader asked to), one that lists no server says that the shipped
     // servers are offered in its place.
@@ -156,4 +165,6 @@ private:
     // The server choice entry selected before the server-configuration entry was picked.
     int m_nRememberedServer = 0;
     bool m_bServerRemembered = false;
+    // Gone with the dialog: a read that comes back later finds no dialog to fill.
+    std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
 };

@@ -40,6 +40,30 @@ std::string SaveQuestion(const ServerListSource& source, bool ownUnreadable, boo
     return why + after + "是否保存？";
 }
 
+// What saving the trader's list came to.
+struct ListSave {
+    bool landed = false;
+    std::string aside;          // the unreadable list's name now, kept before the write
+    std::string error;          // why keeping it, or the write, failed
+    bool putBack = true;        // the list kept for a write that failed has its name again
+    std::string restoreError;   // why not
+};
+
+// Saves the list (made on the user folder's reader thread): the trader's unreadable one
+// is kept under a name of its own first (keepOwn), never written over, and gets its name
+// back when nothing took its place.
+ListSave SaveList(const std::string& path, const BrokerFile& file, bool keepOwn) {
+    Utility::CUserFolder& files = Utility::CUserFolder::Holding(path);
+    ListSave save;
+    if (keepOwn) {
+        save.aside = files.SetAside(path, &save.error);
+        if (save.aside.empty()) return save;
+    }
+    save.landed = WriteBrokerFile(path, file, &save.error);
+    if (!save.landed && !save.aside.empty()) save.putBack = files.PutBack(save.aside, path, &save.restoreError);
+    return save;
+}
+
 // The exact entry (letter case counts, unlike the box's own search); -1 when none.
 int FindEntry(const CComboBox& box, const std::string& text) {
     for (int i = 0; i < box.GetCount(); ++i)
@@ -112,8 +136,18 @@ LRESULT CDialogServerConfig::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 
     CComboBox box(GetDlgItem(IDC_BROKER));
     // The list the login box offers: the shipped one in place of the trader's own while
-    // that cannot be read; empty when none can.
-    if (ReadServerList([this](const std::string& path, std::string* error) { return ReadServerListFile(path, m_File, error); })
+    // that cannot be read; empty when none can. The trader's own that does not parse is
+    // set aside as brokers.xml.bad on the user folder's reader thread, in order with what
+    // OK gives it there, since the rename may wait for the disk. Nothing is told of it here:
+    // the login box's next reading finds what came of it.
+    const auto setAsideThere = [](const std::string& path, ServerListSource&) {
+        Utility::CUserFolder::Holding(path).RunAside([path] {
+            Utility::CUserFolder::Holding(path).SetAside(path);
+            return std::function<void()>();
+        });
+    };
+    if (ReadServerList([this](const std::string& path, std::string* error) { return ReadServerListFile(path, m_File, error); },
+                       setAsideThere)
             .path.empty())
         return TRUE;
     box.ResetContent();
@@ -408,38 +442,64 @@ LRESULT CDialogServerConfig::OnDeleteBroker(WORD, WORD, HWND, BOOL&) {
 
 // ---- OK and Cancel -------------------------------------------------------------------------
 
-bool CDialogServerConfig::WriteBrokers(const BrokerFile& file, bool keepOwn) {
+void CDialogServerConfig::Aside(std::function<std::function<void()>()> work) {
+    Utility::CUserFolder::Holding(GetUserBrokerFilePath())
+        .RunAside([work = std::move(work), alive = std::weak_ptr<bool>(m_Alive)]() -> std::function<void()> {
+            std::function<void()> done = work();
+            return [done = std::move(done), alive] {
+                if (alive.lock()) done();
+            };
+        });
+}
+
+void CDialogServerConfig::WriteBrokers(const BrokerFile& file, bool keepOwn) {
     const std::string path = GetUserBrokerFilePath();
-    Utility::CUserFolder& files = Utility::CUserFolder::Holding(path);
-    // What the trader typed stays in the dialog after a failure, to save again or cancel.
-    const std::string kept = "\n\n对话框中的修改仍然保留：问题解决后可以再点“确定”保存，或点“取消”放弃。";
-    std::string error, aside;
-    if (keepOwn) {
-        // The trader's unreadable list is kept under a name of its own, never written over.
-        aside = files.SetAside(path, &error);
-        if (aside.empty()) {
-            VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", "保存服务器配置失败: " + error);
-            MessageBox(m_hWnd, "保存失败！\n无法改名保留原文件: " + error + "\n磁盘上的服务器配置文件没有改变: " + path + kept,
-                       "错误", MB_OK | MB_ICONERROR);
-            return false;
-        }
-        VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM",
-                                   "无法读取的服务器配置文件已改名保留为 " + aside);
-    }
-    if (WriteBrokerFile(path, file, &error)) return true;
-    // Nothing took the list's place: the trader's own file gets its name back, so that
-    // the next start finds it where it was (and says again that it cannot be read).
-    std::string own = "\n磁盘上的服务器配置文件没有改变: " + path;
-    if (!aside.empty()) {
-        std::string restoreError;
-        if (!files.PutBack(aside, path, &restoreError)) {
-            own = "\n原来的服务器配置文件现在是 " + aside + " (" + restoreError + ")";
-            VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM",
-                                       "服务器配置文件未能改回原名: " + restoreError);
-        }
-    }
-    MessageBox(m_hWnd, "保存失败！\n" + error + own + kept, "错误", MB_OK | MB_ICONERROR);
-    return false;
+    Aside([this, path, file, keepOwn] {
+        auto save = std::make_shared<ListSave>(SaveList(path, file, keepOwn));
+        return std::function<void()>([this, path, keepOwn, save] {
+            // What the trader typed stays in the dialog after a failure, to save again or cancel.
+            const std::string kept = "\n\n对话框中的修改仍然保留：问题解决后可以再点“确定”保存，或点“取消”放弃。";
+            if (keepOwn && save->aside.empty()) {
+                VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM", "保存服务器配置失败: " + save->error);
+                m_bSaving = false;
+                MessageBox(m_hWnd,
+                           "保存失败！\n无法改名保留原文件: " + save->error + "\n磁盘上的服务器配置文件没有改变: " + path + kept,
+                           "错误", MB_OK | MB_ICONERROR);
+                return;
+            }
+            if (keepOwn)
+                VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM",
+                                           "无法读取的服务器配置文件已改名保留为 " + save->aside);
+            if (save->landed) {
+                EndAfterReading();
+                return;
+            }
+            // Nothing took the list's place: the trader's own file got its name back, so
+            // that the next start finds it where it was (and says again that it cannot be
+            // read).
+            std::string own = "\n磁盘上的服务器配置文件没有改变: " + path;
+            if (!save->aside.empty() && !save->putBack) {
+                own = "\n原来的服务器配置文件现在是 " + save->aside + " (" + save->restoreError + ")";
+                VxLog::CLogger::LogWarning(VxLog::CLogger::GetInstance(), "SYSTEM",
+                                           "服务器配置文件未能改回原名: " + save->restoreError);
+            }
+            m_bSaving = false;
+            MessageBox(m_hWnd, "保存失败！\n" + save->error + own + kept, "错误", MB_OK | MB_ICONERROR);
+        });
+    });
+}
+
+void CDialogServerConfig::EndAfterReading() {
+    Aside([this] {
+        auto list = std::make_shared<LoginServerList>(ReadLoginServerList());
+        return std::function<void()>([this, list] {
+            m_ListAfter = std::move(*list);
+            SaveProxySettings();
+            m_bSaving = false;
+            m_nModalResult = IDOK;
+            if (m_bModal) EndModal();
+        });
+    });
 }
 
 LRESULT CDialogServerConfig::OnFrontEdited(int, NMHDR*, BOOL&) {
@@ -484,6 +544,8 @@ bool CDialogServerConfig::NamelessBrokerEmpty() {
 }
 
 LRESULT CDialogServerConfig::OnOK(WORD, WORD, HWND) {
+    // A save on its way: its outcome ends the dialog or keeps it open.
+    if (m_bSaving) return 0;
     // What is being typed into a cell counts, as if the trader had pressed Enter: its
     // editor gives up the keyboard, which stores the text.
     const auto storeTyped = [](ListCtrl::CListImpl& list) {
@@ -501,10 +563,18 @@ LRESULT CDialogServerConfig::OnOK(WORD, WORD, HWND) {
     // A broker added and left without code, name and groups holds nothing to keep.
     BrokerFile edited = m_File;
     edited.brokers.erase(kEmptyBrokerKey);
+    // The list on disk is read off this thread; what it holds decides what comes next.
+    m_bSaving = true;
+    Aside([this, edited] {
+        auto onDisk = std::make_shared<BrokerFile>();
+        auto source = std::make_shared<ServerListSource>(ReadServerList(
+            [&onDisk](const std::string& path, std::string* error) { return ReadServerListFile(path, *onDisk, error); }));
+        return std::function<void()>([this, edited, onDisk, source] { SaveOver(edited, *onDisk, *source); });
+    });
+    return 0;
+}
 
-    BrokerFile onDisk;
-    const ServerListSource source = ReadServerList(
-        [&onDisk](const std::string& path, std::string* error) { return ReadServerListFile(path, onDisk, error); });
+void CDialogServerConfig::SaveOver(BrokerFile edited, const BrokerFile& onDisk, const ServerListSource& source) {
     if (!source.path.empty()) edited.rootAttributes = onDisk.rootAttributes;
     const bool ownUnreadable =
         !source.unusable.empty() && !source.noServer && source.unusable == GetUserBrokerFilePath();
@@ -520,14 +590,12 @@ LRESULT CDialogServerConfig::OnOK(WORD, WORD, HWND) {
         // list shown in its place is offered for saving (the shipped servers come back).
         // A save that fails keeps the dialog open with the edits, the proxy settings too.
         if (MessageBox(m_hWnd, SaveQuestion(source, ownUnreadable, ListsAServer(edited.brokers)), "提示",
-                       MB_OKCANCEL | MB_ICONWARNING) == IDOK &&
-            !WriteBrokers(edited, ownUnreadable))
-            return 0;
+                       MB_OKCANCEL | MB_ICONWARNING) == IDOK) {
+            WriteBrokers(edited, ownUnreadable);
+            return;
+        }
     }
-    SaveProxySettings();
-    m_nModalResult = IDOK;
-    if (m_bModal) EndModal();
-    return 0;
+    EndAfterReading();
 }
 
 LRESULT CDialogServerConfig::OnCancel(WORD, WORD, HWND) {

@@ -7,9 +7,15 @@
 // read is never written over without the trader's word, and never with an empty list; a
 // list that lists no server is shown as the shipped one, which OK offers to save. A save
 // that fails keeps the dialog open with everything typed (the proxy settings too), and
-// says that the file on disk did not change.
+// says that the file on disk did not change. OK's reads and writes of the folder are made
+// on the user folder's reader thread: the windows go on meanwhile, and the dialog closes
+// once the list is saved and read again for the login box (a second OK meanwhile does
+// nothing; Cancel closes it).
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "listctrl/VxListCtrl.h"
@@ -61,6 +67,9 @@ public:
     const BrokerList& GetBrokers() const { return m_File.brokers; }
     const std::string& GetCurrentBrokerKey() const { return m_CurrentBrokerKey; }
     int GetSelectedGroup() const { return m_nSelectedGroup; }
+    // The server list as the login box offers it, read once OK ended the dialog (with what
+    // it saved); none after Cancel.
+    std::optional<LoginServerList> TakeListAfter() { return std::move(m_ListAfter); }
 
     BEGIN_MSG_MAP(CDialogServerConfig)
         CHAIN_MSG_MAP(SkinDialog)
@@ -121,11 +130,20 @@ private:
     bool ApplyCurrentBroker();
     void AddAddress(FrontList& list);
     void OnTestServers(FrontList& list);
+    // OK once the list on disk was read (`onDisk`, from `source`): asks before saving the
+    // edited list where it differs, and saves it (WriteBrokers) or ends the dialog.
+    void SaveOver(BrokerFile edited, const BrokerFile& onDisk, const ServerListSource& source);
     // Writes the trader's brokers.xml, first keeping the one there as a numbered .bad copy
-    // when it could not be read (keepOwn); false when that fails, after telling the user
-    // that the file on disk did not change (the kept copy back under its own name) and
-    // that the edits stay in the dialog.
-    bool WriteBrokers(const BrokerFile& file, bool keepOwn);
+    // when it could not be read (keepOwn), and ends the dialog once it landed; when that
+    // fails, tells the user that the file on disk did not change (the kept copy back under
+    // its own name) and that the edits stay in the dialog.
+    void WriteBrokers(const BrokerFile& file, bool keepOwn);
+    // Keeps the proxy settings and ends the dialog with OK once the login box's list is
+    // read again.
+    void EndAfterReading();
+    // Runs `work` on the user folder's reader thread, and what it returns here while the
+    // dialog exists.
+    void Aside(std::function<std::function<void()>()> work);
     FrontList* ListOf(int listId);
 
     GroupList m_GroupList;
@@ -136,4 +154,8 @@ private:
     int m_nSelectedGroup = -1;
     // Counts the showings of groups: a test result of an earlier showing is dropped.
     long m_nGroupGeneration = 0;
+    // OK's reads and writes are on their way: another OK waits for them.
+    bool m_bSaving = false;
+    std::optional<LoginServerList> m_ListAfter;
+    std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
 };

@@ -91,6 +91,14 @@ public:
     // runs on the calling thread.
     using ReadDone = std::function<void(UserFileRead read, std::string data, std::string error)>;
     void ReadAside(const std::string& path, ReadDone done);
+    // The same for any work on the folder a gesture of the trader's calls for (a list read
+    // and set aside, a file written that the trader waits for): `work` runs on the door's
+    // reader thread, in order with the reads given, and what it returns runs on the thread
+    // of the trader's windows. Work that writes may wait there for the write (Retry::No),
+    // and the reads given after it with it. Before the door writes in the background both
+    // run at once on the calling thread.
+    using AsideWork = std::function<std::function<void()>()>;
+    void RunAside(AsideWork work);
     // Whether the folder, where it exists, can be looked into (read and searched): false,
     // say, for mode 000.
     bool CanLookInto() const;
@@ -360,11 +368,11 @@ private:
     std::set<std::string> m_Unread;     // could not be read; not written over
     std::set<std::string> m_Kept;       // found again after that: kept as they are this run
     std::set<std::string> m_ToTell;     // followed files whose keepers are to be asked
-    // The reads given to the reader thread, in order, under m_ReadMutex (never held over
-    // a read); whether the thread runs.
+    // The work given to the reader thread, in order, under m_ReadMutex (never held over
+    // the work); whether the thread runs.
     std::mutex m_ReadMutex;
     std::condition_variable m_ReadWake;
-    std::deque<std::pair<std::string, ReadDone>> m_Reads;
+    std::deque<AsideWork> m_Reads;
     bool m_bReading = false;
     // Under m_IoMutex.
     bool m_Claimed = false;

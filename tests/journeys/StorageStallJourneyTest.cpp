@@ -4,8 +4,10 @@
 // cancelled at the broker, the trader hears once that the disk does not answer and once
 // that it answers again, and what was held is written then. Local orders the disk holds
 // are told unrecorded within seconds, and, recorded once the disk writes again (slowly),
-// named after a kill; a saved configuration loads meanwhile, and while the disk holds the
-// read of one the screen goes on; the exit's box is drawn and
+// named after a kill; a saved configuration loads meanwhile, one that is damaged is set
+// aside while the screen goes on, and while the disk holds the read of one, or of the
+// server list saved from the login box, the windows go on, as they do while it holds the
+// setting aside of an unreadable server list at the server dialog's open; the exit's box is drawn and
 // answered while the disk holds a write, and the disk not answering is told at once over
 // an open dialog. And the log on a full disk: its lines that
 // cannot be written are told once, and written once there is room.
@@ -17,10 +19,12 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -43,6 +47,9 @@
 #include "app/shell/VxManager.h"
 #include "dialogs/DialogMessageBox.h"
 #include "log/Logger.h"
+#include "login/BrokerFile.h"
+#include "login/DialogLogin.h"
+#include "login/DialogServerConfig.h"
 #include "settings/Config.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Window.h"
@@ -434,6 +441,39 @@ TEST(StorageStall, ASavedConfigurationLoadsWhileTheDiskHoldsAWrite) {
     }));
 }
 
+// A saved configuration that is no configuration is loaded while the disk does not answer:
+// setting it aside as .bad waits for the disk off the windows' thread, the quotes go on,
+// and once the disk answers it is kept as .bad and the trader is told why it was not loaded.
+TEST(StorageStall, ADamagedSavedConfigurationIsSetAsideWhileTheScreenGoesOn) {
+    Desk desk;
+    FrozenUserFolder user(desk);
+    if (!user.Mounted()) GTEST_SKIP() << user.Why();
+    const std::string saved = user.Folder() + "/盘前.vxcfg";
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        ASSERT_NO_FATAL_FAILURE(SaveConfiguration(trader, "盘前", saved));
+        ASSERT_TRUE(Platform::WriteFileAtomic(saved, "<root><unclosed></root>"));
+        ASSERT_EQ(trader.AskDesk("Freeze"), "ok");
+
+        trader.ChooseMenu({"选项", "加载保存的配置", "盘前"});
+        EXPECT_TRUE(QuotesGoOn(trader)) << "while the disk held the setting aside";
+        // The disk thaws by itself only after a minute: a screen that waited for the rename
+        // went on only after that.
+        EXPECT_EQ(trader.AskDesk("Frozen"), "yes") << "the screen waited until the disk answered";
+        const auto told = [&] {
+            for (const Box& box : trader.Boxes())
+                if (Contains(box.text, "加载配置失败")) return true;
+            return false;
+        };
+        EXPECT_FALSE(told()) << "told before the file could be set aside";
+        ASSERT_EQ(trader.AskDesk("Thaw"), "ok");
+        EXPECT_TRUE(trader.WaitFor(told, 20000)) << "not told once the disk answered";
+        EXPECT_TRUE(std::filesystem::exists(saved + ".bad")) << "the damaged configuration was not kept as .bad";
+        EXPECT_FALSE(std::filesystem::exists(saved));
+        trader.Quit();
+    }));
+}
+
 // A saved configuration is loaded while every open of its file waits (a disk that holds
 // the read): the trading screen goes on meanwhile, the quotes moving on it, and the
 // configuration loads once the file is let go.
@@ -458,6 +498,126 @@ TEST(StorageStall, TheTradingScreenGoesOnWhileTheDiskHoldsTheReadOfASavedConfigu
         EXPECT_TRUE(trader.WaitFor([&] { return config.m_bPromptTrade == prompt; }, 10000))
             << "the configuration did not load once its file was let go";
         EXPECT_EQ(MessageWith(trader, "加载配置失败"), "");
+        trader.Quit();
+    }));
+}
+
+// The server list is saved from the login box while every open of brokers.xml waits (a
+// disk that holds the read): the windows go on meanwhile, the dialog asks nothing before
+// the list on disk could be read, and once the file is let go the list is saved and the
+// login box offers it.
+TEST(StorageStall, TheWindowsGoOnWhileTheDiskHoldsTheReadOfTheServerList) {
+    Desk desk;
+    LeasedFile lease(desk);
+    if (!lease.Available()) GTEST_SKIP() << lease.Why();
+    const std::string list = desk.UserFile("brokers.xml");
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        HWND login = trader.LoginDialog();
+        ASSERT_TRUE(trader.WaitFor([&] { return Platform::IsWindowVisible(login) != Platform::FALSE; }, 10000));
+        // The longest the windows' thread went without its timer, from the click on.
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point tick{};
+        Clock::duration longest{};
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            longest = std::max(longest, now - tick);
+            tick = now;
+        });
+        trader.WhenDialog([&](HWND dialog) {
+            trader.TypeInto(Platform::GetDlgItem(dialog, CDialogServerConfig::IDC_BROKER_NAME), "模拟期货甲");
+            ASSERT_EQ(trader.AskDesk("Lease", {list}), "ok");
+            timer.start(100);
+            tick = Clock::now();
+            trader.ClickButton(dialog, "确定");
+            trader.Wait(1000);
+            // A dialog that read the list here went on only once the kernel broke the lease.
+            EXPECT_TRUE(trader.Boxes().empty()) << "the dialog asked before the list on disk could be read";
+            EXPECT_TRUE(Platform::IsWindowVisible(dialog)) << "the dialog ended before the list on disk could be read";
+            ASSERT_EQ(trader.AskDesk("Unlease"), "ok");
+        });
+        trader.ChooseInCombo(Platform::GetDlgItem(login, CDialogLogin::IDC_SERVER), "代理及服务器配置...");
+        timer.stop();
+        // The kernel breaks a lease after 20 s or more (LeasedFile): a thread held by the
+        // read missed its timer for that long; one that went on, for moments.
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(longest).count(), 15)
+            << "the windows waited for the read of the server list";
+        ASSERT_EQ(trader.Boxes().size(), 1u);
+        EXPECT_EQ(trader.Boxes().back().text, "服务器配置已发生改动，是否保存？");
+        bool offered = false;
+        for (const BrokerConfig& broker : trader.App().m_pDlgLogin->GetBrokers())
+            offered = offered || broker.BrokerName == "模拟期货甲";
+        EXPECT_TRUE(offered) << "the login box does not offer the list saved";
+        BrokerFile saved;
+        ASSERT_TRUE(ReadBrokerFile(list, saved));
+        bool written = false;
+        for (const auto& entry : saved.brokers) written = written || entry.second.BrokerName == "模拟期货甲";
+        EXPECT_TRUE(written) << "the list was not saved";
+        trader.LogIn();
+        trader.Quit();
+    }));
+}
+
+// The server dialog is opened from the login box while the trader's own brokers.xml does
+// not parse and the disk does not answer: setting it aside as .bad waits for the disk off
+// the windows' thread, the dialog opens meanwhile with the shipped servers, and once the
+// disk answers the list is kept as brokers.xml.bad.
+TEST(StorageStall, TheServerDialogOpensWhileTheDiskHoldsTheSettingAsideOfAnUnreadableList) {
+    Desk desk;
+    FrozenUserFolder user(desk);
+    if (!user.Mounted()) GTEST_SKIP() << user.Why();
+    const std::string list = user.Folder() + "/brokers.xml";
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        HWND login = trader.LoginDialog();
+        ASSERT_TRUE(trader.WaitFor([&] { return Platform::IsWindowVisible(login) != Platform::FALSE; }, 10000));
+        ASSERT_EQ(GetUserBrokerFilePath(), list);
+        BrokerFile shipped;
+        ASSERT_TRUE(ReadBrokerFile(ShippedBrokerListPath(), shipped));
+        ASSERT_FALSE(shipped.brokers.empty());
+        // Damaged after the login box read the list at the start, which found it sound.
+        ASSERT_TRUE(Platform::WriteFileAtomic(list, "<root><unclosed></root>"));
+        ASSERT_EQ(trader.AskDesk("Freeze"), "ok");
+        // The longest the windows' thread went without its timer, from the choice on.
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point tick = Clock::now();
+        Clock::duration longest{};
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            longest = std::max(longest, now - tick);
+            tick = now;
+        });
+        timer.start(100);
+        tick = Clock::now();
+        trader.WhenDialog([&](HWND dialog) {
+            // The disk thaws by itself only after a minute: a dialog that waited for the
+            // rename opened only after that.
+            EXPECT_EQ(trader.AskDesk("Frozen"), "yes") << "the dialog opened only once the disk answered";
+            Platform::CComboBox brokers(Platform::GetDlgItem(dialog, CDialogServerConfig::IDC_BROKER));
+            std::vector<std::string> offered;
+            for (int i = 0; i < brokers.GetCount(); ++i) offered.push_back(brokers.GetLBText(i));
+            std::vector<std::string> keys;
+            for (const auto& entry : shipped.brokers) keys.push_back(entry.first);
+            std::sort(offered.begin(), offered.end());
+            std::sort(keys.begin(), keys.end());
+            EXPECT_EQ(offered, keys) << "the dialog does not offer the shipped servers";
+            trader.Wait(1000);
+            EXPECT_TRUE(std::filesystem::exists(list)) << "set aside while the disk did not answer";
+            ASSERT_EQ(trader.AskDesk("Thaw"), "ok");
+            // Kept under the new name first, and then the old name goes.
+            EXPECT_TRUE(trader.WaitFor([&] { return !std::filesystem::exists(list); }, 20000))
+                << "the unreadable list was not set aside once the disk answered";
+            EXPECT_TRUE(std::filesystem::exists(list + ".bad")) << "the unreadable list was not kept as brokers.xml.bad";
+            trader.ClickButton(dialog, "取消");
+        });
+        trader.ChooseInCombo(Platform::GetDlgItem(login, CDialogLogin::IDC_SERVER), "代理及服务器配置...");
+        timer.stop();
+        // The disk thaws by itself after a minute: a thread held by the rename missed its
+        // timer for that long; one that went on, for moments.
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(longest).count(), 15)
+            << "the windows waited for the setting aside of the server list";
+        EXPECT_TRUE(trader.Boxes().empty()) << trader.Boxes().front().text;
+        trader.LogIn();
         trader.Quit();
     }));
 }

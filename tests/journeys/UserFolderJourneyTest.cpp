@@ -337,7 +337,10 @@ TEST(UserFolder, AServerListThatCannotBeSavedKeepsTheDialogWithWhatWasTyped) {
             HWND name = Platform::GetDlgItem(dialog, CDialogServerConfig::IDC_BROKER_NAME);
             trader.TypeInto(name, "模拟期货甲");
             trader.ClickButton(dialog, "确定");
-            ASSERT_FALSE(trader.Boxes().empty());
+            // The save is made off the windows' thread: its failure is told when it comes back.
+            ASSERT_TRUE(trader.WaitFor(
+                [&] { return !trader.Boxes().empty() && trader.Boxes().back().text.rfind("保存失败！", 0) == 0; }, 20000))
+                << "the failed save was not told";
             const std::string failed = trader.Boxes().back().text;
             EXPECT_EQ(failed.rfind("保存失败！\n", 0), 0u) << failed;
             EXPECT_NE(failed.find("磁盘上的服务器配置文件没有改变: " + own), std::string::npos) << failed;

@@ -4,7 +4,8 @@
 // trader waits for fails within seconds and is not made behind his back, and the stall is
 // told once and then its end; on a full disk the lines of the log wait in a bounded
 // backlog, their failure told once, and how many were dropped is written after them.
-// Reads given to the door's reader thread come back in order while the disk holds a write.
+// Reads given to the door's reader thread come back in order while the disk holds a write,
+// and work given there that the disk holds holds only that thread.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -200,6 +201,55 @@ TEST_F(UserFolderOnAFrozenDisk, ReadsAsideComeBackInOrderWhileTheDiskHoldsAWrite
     EXPECT_TRUE(files.IsPending(config)) << "the disk let the write go first: nothing was shown";
     disk.Thaw();
     EXPECT_TRUE(files.Flush(10));
+}
+
+// Work given aside that the disk holds (a damaged file set aside while the disk does not
+// answer) holds only the reader thread: the caller goes on at once, a read given after it
+// comes back after it, and both come back, in order, once the disk answers.
+TEST_F(UserFolderOnAFrozenDisk, WorkAsideTheDiskHoldsHoldsOnlyTheReaderThread) {
+    CUserFolder& files = CUserFolder::Of(folder);
+    std::mutex mutex;
+    std::vector<std::function<void()>> handed;
+    files.WriteInBackground([&](std::function<void()> work) {
+        std::lock_guard<std::mutex> lock(mutex);
+        handed.push_back(std::move(work));
+    });
+    const std::string damaged = folder + "/坏.vxcfg", other = folder + "/好.vxcfg";
+    ASSERT_TRUE(files.Write(damaged, "配置 坏", "<root>"));
+    ASSERT_TRUE(files.Write(other, "配置 好", "<root>2</root>"));
+    ASSERT_TRUE(files.Flush(10));
+    ASSERT_TRUE(disk.Freeze()) << disk.Why();
+
+    std::vector<std::string> came;
+    const auto given = std::chrono::steady_clock::now();
+    files.RunAside([&files, &came, damaged] {
+        const std::string kept = files.SetAside(damaged);
+        return std::function<void()>([&came, kept] { came.push_back(kept); });
+    });
+    files.ReadAside(other, [&came](Utility::UserFileRead, std::string data, std::string) { came.push_back(data); });
+    // The disk thaws by itself only after a minute: a caller that waited for it took that.
+    EXPECT_LT(std::chrono::steady_clock::now() - given, std::chrono::seconds(20)) << "the caller waited for the disk";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_TRUE(handed.empty()) << "the read given after the held work came back before it";
+    }
+    disk.Thaw();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (handed.size() >= 2 || std::chrono::steady_clock::now() > until) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        work.swap(handed);
+    }
+    for (auto& w : work) w();
+    EXPECT_EQ(came, (std::vector<std::string>{damaged + ".bad", "<root>2</root>"}));
 }
 
 class UserFolderLogOnAFullDisk : public ::testing::Test {

@@ -214,15 +214,27 @@ void CSnapshotCommands::LoadRead(const std::string& name, const std::string& pat
     if (result != LoadResult::Missing) LogWarning("配置文件无法加载: " + why);
     // A saved snapshot that is no snapshot is kept aside as .bad, so nothing of it is
     // lost, and its name leaves the list, as does a name whose file is gone; a file that
-    // could not be read just now stays listed.
-    if (result == LoadResult::Broken) {
-        std::string keepError;
-        const std::string bad = m_Config.Files().SetAside(path, &keepError);
-        const std::string kept = bad.empty() ? "也不能改名保留 (" + keepError + ")" : "已改名保留为 " + bad;
-        LogWarning("配置文件格式错误: " + path + ", " + kept);
-        why += "\n该文件" + kept + "。";
+    // could not be read just now stays listed. The file is set aside on the door's reader
+    // thread (a rename that a frozen disk holds), and told once that is done.
+    if (result != LoadResult::Broken) {
+        NotLoaded(name, owner, why, result != LoadResult::Missing);
+        return;
     }
-    if (result == LoadResult::Missing || result == LoadResult::Broken) {
+    Utility::CUserFolder& files = m_Config.Files();
+    files.RunAside([this, &files, alive = std::weak_ptr<bool>(m_Alive), name, path, owner, why] {
+        std::string keepError;
+        const std::string bad = files.SetAside(path, &keepError);
+        return std::function<void()>([this, alive, name, path, owner, why, bad, keepError] {
+            if (!alive.lock()) return;
+            const std::string kept = bad.empty() ? "也不能改名保留 (" + keepError + ")" : "已改名保留为 " + bad;
+            LogWarning("配置文件格式错误: " + path + ", " + kept);
+            NotLoaded(name, owner, why + "\n该文件" + kept + "。", false);
+        });
+    });
+}
+
+void CSnapshotCommands::NotLoaded(const std::string& name, HWND owner, const std::string& why, bool listed) {
+    if (!listed) {
         m_Config.m_SavedConfigs.erase(name);
         m_Config.NoteChange();
         if (m_fnRebuildMenu) m_fnRebuildMenu();

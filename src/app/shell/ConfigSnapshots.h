@@ -85,6 +85,9 @@ private:
     // Loads (or refuses, telling why) what reading the saved snapshot's file found.
     void LoadRead(const std::string& name, const std::string& path, Platform::HWND owner, Utility::UserFileRead read,
                   std::string bytes, const std::string& readError);
+    // A saved snapshot not loaded: its name leaves the list unless its file could not be
+    // read just now (`listed`), and the trader is told why.
+    void NotLoaded(const std::string& name, Platform::HWND owner, const std::string& why, bool listed);
     // Tells the trader that a snapshot was not loaded, and why.
     static void TellNotLoaded(Platform::HWND owner, const std::string& why);
     // Tells the application that a snapshot's groups are in the settings.
