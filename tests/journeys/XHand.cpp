@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -118,11 +119,52 @@ void XHand::AwaitDesktop() {
         GetClientRect(control, &rc);
         at = POINT{rc.right / 2, rc.bottom / 2};
     }
-    unsigned long window = 0;
+    xcb_window_t window = 0;
     POINT native{};
-    if (!Testing::NativePoint(control, at, window, native))
+    if (::testing::AssertionResult known = PointAsDrawn(control, at, window, native); !known) return known;
+    return SendClickAt(window, native.x, native.y, "\"" + GetWindowText(control) + "\"");
+}
+
+::testing::AssertionResult XHand::PointAsDrawn(HWND control, POINT at, xcb_window_t& window, POINT& native) {
+    const auto locate = [&](xcb_window_t& in, POINT& point) {
+        unsigned long id = 0;
+        const bool known = Testing::NativePoint(control, at, id, point);
+        in = static_cast<xcb_window_t>(id);
+        return known;
+    };
+    const auto unknown = [&] {
         return ::testing::AssertionFailure() << "the X server does not know where \"" << GetWindowText(control) << "\" is";
-    return SendClickAt(static_cast<xcb_window_t>(window), native.x, native.y, "\"" + GetWindowText(control) + "\"");
+    };
+    if (!locate(window, native)) return unknown();
+    // A window the window manager has just resized (fvwm maximises the trading screen a
+    // moment after the log-in) shows its old picture until the terminal has heard of the
+    // new size and laid its content out anew, and the terminal lays out a click by the
+    // layout it has when the click comes: a trader aims at the picture once it is drawn
+    // anew. So the hand waits for the window manager, for the terminal to take what the
+    // X server told it, and for its window to have the size the X server gives it and
+    // the control to stay where it is.
+    trader_.WaitFor([&] { return x_.Viewable(window); }, 10000);
+    x_.AwaitWindowManager();
+    const auto laidOutAtItsSize = [&] {
+        const QWidget* top = QWidget::find(window);
+        XDesktop::Area placed{};
+        if (!top || !top->windowHandle() || !x_.Placed(window, placed)) return true;  // nothing more to wait for
+        const qreal ratio = top->windowHandle()->devicePixelRatio();
+        return std::lround(top->width() * ratio) == placed.width && std::lround(top->height() * ratio) == placed.height;
+    };
+    for (int looked = 0; looked < 50; ++looked) {
+        Settle();
+        xcb_window_t again = 0;
+        POINT now{};
+        if (!locate(again, now)) return unknown();
+        const bool still = again == window && now.x == native.x && now.y == native.y;
+        window = again;
+        native = now;
+        if (still && laidOutAtItsSize()) return ::testing::AssertionSuccess();
+        trader_.WaitFor([] { return false; }, 50);
+    }
+    return ::testing::AssertionFailure() << "\"" << GetWindowText(control) << "\" does not stay in one place: now at " << native.x
+                                         << "," << native.y << " of its window " << window;
 }
 
 ::testing::AssertionResult XHand::PointOnTheScreen(xcb_window_t window, int nativeX, int nativeY, const std::string& what,
@@ -209,13 +251,11 @@ void XHand::Click(HWND control, POINT at) {
 }
 
 void XHand::Drag(HWND control, POINT at, int screenX, int screenY) {
-    unsigned long window = 0;
+    xcb_window_t window = 0;
     POINT native{};
     int x = 0, y = 0;
-    ASSERT_TRUE(Testing::NativePoint(control, at, window, native))
-        << "the X server does not know where \"" << GetWindowText(control) << "\" is";
-    ASSERT_TRUE(
-        PointOnTheScreen(static_cast<xcb_window_t>(window), native.x, native.y, "\"" + GetWindowText(control) + "\"", x, y));
+    ASSERT_TRUE(PointAsDrawn(control, at, window, native));
+    ASSERT_TRUE(PointOnTheScreen(window, native.x, native.y, "\"" + GetWindowText(control) + "\"", x, y));
     WaitWhileAnotherHoldsThePointer();
     // A step every few milliseconds, from a timer: the press starts the terminal's own loop
     // of the drag, which runs (and runs the timer) until the button is let go, and a hand

@@ -153,6 +153,10 @@ private:
     ::testing::AssertionResult PointAtTitleBar(HWND top, int& across, int& down);
     // Sends the click; true once the X server has handed the terminal its release.
     ::testing::AssertionResult SendClick(HWND control, Platform::POINT at);
+    // Where a point of a control's client area lies in its top-level X window, once the
+    // terminal has laid that window out at the size the X server gives it and the point
+    // stays put; fails when the server does not know the control.
+    ::testing::AssertionResult PointAsDrawn(HWND control, Platform::POINT at, xcb_window_t& window, Platform::POINT& native);
     // Waits, as a hand whose click the window manager would take, while another client
     // holds the pointer (not for long: a moment's grab).
     void WaitWhileAnotherHoldsThePointer();
