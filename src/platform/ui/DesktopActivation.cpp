@@ -48,7 +48,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -177,17 +176,6 @@ struct RaisedToKeepStacking {
 std::vector<RaisedToKeepStacking> g_raisedToKeepStacking;
 constexpr xcb_timestamp_t kRaiseCarriedOutWithinMs = 1500;
 
-// The kinds of sender a request to activate a window names (EWMH's source indication).
-constexpr std::uint32_t kFromApplication = 1, kFromTrader = 2;
-// The requests to activate a window the program sent in the trader's name (as a task bar
-// sends its own) and has not heard of yet, the oldest first: its window and time.
-struct SentAsTraders {
-    xcb_window_t window = XCB_WINDOW_NONE;
-    xcb_timestamp_t time = 0;
-};
-std::vector<SentAsTraders> g_sentAsTraders;
-constexpr std::size_t kSentAsTradersKept = 16;  // more than the program sends between two reads
-
 // X server times grow, and wrap around.
 bool TimeBefore(xcb_timestamp_t time, xcb_timestamp_t mark) { return static_cast<std::int32_t>(time - mark) < 0; }
 
@@ -244,32 +232,14 @@ QWidget* TopLevelOf(xcb_window_t window) {
     return nullptr;
 }
 
-// A task bar or a pager asked the window manager to activate the window: the keyboard the
-// window manager gives it answers that, not a raise of it.
+// Someone asked the window manager to activate the window (a task bar, or the program):
+// the keyboard the window manager gives it answers that, not a raise of it.
 void ForgetRaised(xcb_window_t window) {
     g_raisedToKeepStacking.erase(std::remove_if(g_raisedToKeepStacking.begin(), g_raisedToKeepStacking.end(),
                                                 [window](const RaisedToKeepStacking& raised) {
                                                     return !raised.frame || raised.frame->internalWinId() == window;
                                                 }),
                                  g_raisedToKeepStacking.end());
-}
-
-// A request to activate a window reached the window manager. Only one of a task bar or a
-// pager (or of an older client, which names no kind) ends the noting of a window raised to
-// keep stacking: the program's own are none, whether it sent them as an application (the
-// toolkit's, a raise asked as an activation where the window manager raises no other way)
-// or in the trader's name; the window manager's answer to them is still its answer to the
-// raise.
-void HeardActivationRequest(xcb_window_t window, std::uint32_t source, xcb_timestamp_t time) {
-    if (source == kFromApplication) return;
-    const auto own = std::find_if(g_sentAsTraders.begin(), g_sentAsTraders.end(), [&](const SentAsTraders& sent) {
-        return sent.window == window && sent.time == time;
-    });
-    if (own != g_sentAsTraders.end()) {
-        g_sentAsTraders.erase(own);
-        return;
-    }
-    ForgetRaised(window);
 }
 
 // The desktop gives the keyboard to a top-level window a modal dialog blocks: the toolkit
@@ -647,7 +617,7 @@ void InstallActivationFilterOnce() {
     xcb_connection_t* connection = X11Connection();
     if (installed || !connection) return;
     installed = true;
-    HearActivationRequests(HeardActivationRequest);
+    HearActivationRequests([](std::uint32_t window) { ForgetRaised(window); });
     // Lives as long as the application.
     qGuiApp->installNativeEventFilter(new CAwaitedFocusFilter(InternAtom(connection, "_NET_ACTIVE_WINDOW"),
                                                               InternAtom(connection, "WM_PROTOCOLS"),
@@ -687,14 +657,11 @@ void Ask(QWidget& frame, xcb_timestamp_t time, bool forTrader) {
     request.format = 32;
     request.window = static_cast<xcb_window_t>(frame.winId());
     request.type = InternAtom(connection, "_NET_ACTIVE_WINDOW");
+    constexpr std::uint32_t kFromApplication = 1, kFromTrader = 2;
     request.data.data32[0] = traders ? kFromTrader : kFromApplication;
     // Without a time of its own the window manager would take one of its choosing.
     if (time == XCB_CURRENT_TIME) ServerTimeNow(time);
     request.data.data32[1] = time;
-    if (traders) {
-        if (g_sentAsTraders.size() == kSentAsTradersKept) g_sentAsTraders.erase(g_sentAsTraders.begin());
-        g_sentAsTraders.push_back({request.window, time});
-    }
     request.data.data32[2] = focus ? static_cast<xcb_window_t>(focus->winId()) : xcb_window_t{XCB_WINDOW_NONE};
     if (inProgram && g_inputTime != 0) SetUserTime(connection, request.window, g_inputTime);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
@@ -880,6 +847,7 @@ void RaiseHeldBack(xcb_connection_t* connection, QWidget& frame) {
     request.format = 32;
     request.window = window;
     request.type = InternAtom(connection, "_NET_ACTIVE_WINDOW");
+    constexpr std::uint32_t kFromApplication = 1;
     request.data.data32[0] = kFromApplication;
     xcb_timestamp_t now = XCB_CURRENT_TIME;
     ServerTimeNow(now);

@@ -509,12 +509,11 @@ void NoteManagerFocusesEveryWindowThatMayTakeTheKeyboard();
 // Whether the X window is one of the window manager's own: made by the X client that made
 // the window it names on the root window as its own (EWMH's _NET_SUPPORTING_WM_CHECK).
 bool WindowOfTheManager(xcb_connection_t* connection, std::uint32_t window);
-// Calls `heard` with each request to activate a window (EWMH's _NET_ACTIVE_WINDOW) that
-// reaches the window manager from now on, whoever sent it (DesktopActivationHeard.cpp):
-// its window, the kind of sender it names (1 an application, 2 a task bar or pager, 0 an
-// older client) and its time; HearActivationRequestsSentSoFar calls it at once for those
+// Calls `heard` with the window of each request to activate a window (EWMH's
+// _NET_ACTIVE_WINDOW) that reaches the window manager from now on, whoever sent it
+// (DesktopActivationHeard.cpp); HearActivationRequestsSentSoFar calls it at once for those
 // the X server took until then.
-void HearActivationRequests(std::function<void(std::uint32_t window, std::uint32_t source, std::uint32_t time)> heard);
+void HearActivationRequests(std::function<void(std::uint32_t window)> heard);
 void HearActivationRequestsSentSoFar();
 // Brings a top-level window shown without activation in front of the program's other
 // windows where the window manager left it beneath one (at once, or once the desktop shows
