@@ -196,9 +196,6 @@ struct WindowData {
     // The control of this top-level window that had the keyboard as it left the window
     // (0: none yet); the keyboard coming back to it is a return (FocusComesBack).
     HWND focusLeft = 0;
-    // The control of another top-level window that had the keyboard as the keyboard last
-    // came into this one (0: none known); see KeyboardCameFrom.
-    HWND focusCameFrom = 0;
     bool destroying = false;
     bool created = false;
     // When the layer last put this top-level window on top of the desktop's stack (a
