@@ -42,6 +42,7 @@
 #include "options/DialogOption.h"
 #include "orderentry/ViewInsertOrderStand.h"
 #include "platform/ui/Window.h"
+#include "settings/ProductName.h"
 
 namespace {
 
@@ -302,9 +303,18 @@ TEST(DesktopXLocked, NothingOfALockedTerminalShowsOrActsButTheUnlockAndWrongPass
         CVxManager& app = trader.App();
         const HWND frame = trader.MainFrame(), notice = trader.MessageWindow();
         const xcb_window_t screen = XHand::Window(frame);
-        const std::string title = x.Title(screen);
+        // The holder's name comes into the title with the broker's answer about the investor,
+        // which can come after the log-in's notices: the title the X server shows is taken
+        // once it leads with the name, not the program's.
+        std::string title;
+        ASSERT_TRUE(trader.WaitFor(
+            [&] {
+                title = x.Title(screen);
+                return title.rfind(Utility::kProductName, 0) != 0 && title.find(" - ") != std::string::npos;
+            },
+            10000))
+            << "the trading screen's title names no account holder: " << title;
         const std::string holder = title.substr(0, title.find(" - "));
-        ASSERT_NE(holder, title) << "the trading screen's title names no account holder: " << title;
 
         Trader::BrokerQuote q;
         std::string resting;
@@ -319,7 +329,10 @@ TEST(DesktopXLocked, NothingOfALockedTerminalShowsOrActsButTheUnlockAndWrongPass
         ASSERT_TRUE(x.ToScreen(elsewhere, 200, 150, left, top));
         x.ClickAt(left, top);
         ASSERT_TRUE(trader.WaitFor([&] { return app.m_pMainFrame->IsLocked(); }, 30000)) << "the terminal did not lock";
-        EXPECT_EQ(x.Title(screen).find(holder), std::string::npos) << "the locked terminal's title: " << x.Title(screen);
+        // The lock renames the window; the X server has the new name once the terminal's
+        // connection is next flushed.
+        EXPECT_TRUE(trader.WaitFor([&] { return x.Title(screen).find(holder) == std::string::npos; }, 5000))
+            << "the locked terminal's title: " << x.Title(screen);
 
         // The buy fills while the terminal is locked.
         ASSERT_EQ(trader.AskDesk("SetQuote", {"rb2705", resting, Trader::PriceText(q.bid - 11 * q.tick, q.tick), "30", resting,

@@ -11,6 +11,7 @@
 #include "options/DialogOption.h"
 #include "options/OptionCustomInstrument.h"
 #include "platform/ui/Window.h"
+#include "settings/ProductName.h"
 #include "skin/SkinBmpBtn.h"
 #include "views/ViewOrderAlive.h"
 #include "views/ViewQuoteList.h"
@@ -128,8 +129,15 @@ TEST(Texts, TheNoticeComesInFrontAndTheTitleKeepsTheAccount) {
         const RECT close = WindowRectIn(Trader::FindChildByText(notice, "关闭"), notice);
         EXPECT_LE(close.bottom, client.bottom - 4) << "the 关闭 button sits on the box's bottom edge";
 
-        const std::string title = Trader::Text(frame);
-        EXPECT_NE(title.find(" - "), std::string::npos) << "no account name in the title: " << title;
+        // The name comes with the broker's answer about the investor, which can follow the notice.
+        std::string title;
+        EXPECT_TRUE(trader.WaitFor(
+            [&] {
+                title = Trader::Text(frame);
+                return title.rfind(Utility::kProductName, 0) != 0 && title.find(" - ") != std::string::npos;
+            },
+            10000))
+            << "no account name in the title: " << title;
         HWND options = trader.OpenOptions({"显示", "常规"});
         trader.ClickButton(options, "确定");
         EXPECT_EQ(Trader::Text(frame), title);
