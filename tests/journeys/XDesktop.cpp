@@ -414,9 +414,10 @@ xcb_keycode_t XDesktop::KeyCode(xcb_keysym_t symbol) {
     return 0;
 }
 
-void XDesktop::Fake(std::uint8_t type, std::uint8_t detail, std::int16_t x, std::int16_t y) {
-    xcb_test_fake_input(connection_, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? root_ : XCB_NONE, x, y,
-                        0);
+void XDesktop::Fake(std::uint8_t type, std::uint8_t detail, std::int16_t x, std::int16_t y, std::uint32_t delayMs) {
+    // The extension's time field is a delay: the server holds this client's requests for
+    // that many milliseconds, then takes the event.
+    xcb_test_fake_input(connection_, type, detail, delayMs, type == XCB_MOTION_NOTIFY ? root_ : XCB_NONE, x, y, 0);
 }
 
 void XDesktop::Sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
@@ -499,20 +500,27 @@ void XDesktop::DoubleClickAt(int screenX, int screenY) {
 }
 
 void XDesktop::Press(xcb_keysym_t key, std::initializer_list<xcb_keysym_t> held) {
+    // The stroke goes in one batch, the release timed by the server: down for a moment
+    // (10 ms), far shorter than the keyboard's repeat delay however late this process runs
+    // on a loaded machine.
+    AfterLastKeyUp();
     for (xcb_keysym_t modifier : held) Fake(XCB_KEY_PRESS, KeyCode(modifier));
-    KeyDown(key);
-    // A finger's press lasts a moment, far shorter than the keyboard's repeat delay.
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    KeyUp(key);
+    Fake(XCB_KEY_PRESS, KeyCode(key));
+    Fake(XCB_KEY_RELEASE, KeyCode(key), 0, 0, 10);
     for (auto it = std::rbegin(held); it != std::rend(held); ++it) Fake(XCB_KEY_RELEASE, KeyCode(*it));
     Sync();
+    lastUp_ = std::chrono::steady_clock::now();
 }
 
-void XDesktop::KeyDown(xcb_keysym_t key) {
+void XDesktop::AfterLastKeyUp() {
     // A key struck again comes a moment after its release, never in the same millisecond
     // of the server's clock (when the server's repeat of a held key comes).
     const auto again = lastUp_ + std::chrono::milliseconds(5);
     if (std::chrono::steady_clock::now() < again) std::this_thread::sleep_until(again);
+}
+
+void XDesktop::KeyDown(xcb_keysym_t key) {
+    AfterLastKeyUp();
     Fake(XCB_KEY_PRESS, KeyCode(key));
     Sync();
 }

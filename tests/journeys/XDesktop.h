@@ -162,9 +162,11 @@ private:
     // A client message about the window sent to the window manager.
     void AskWindowManager(xcb_window_t window, const std::string& type, std::initializer_list<std::uint32_t> data);
     xcb_keycode_t KeyCode(xcb_keysym_t symbol);
-    void Fake(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0);
+    void Fake(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0, std::uint32_t delayMs = 0);
     // Waits until the server has carried out every request sent so far.
     void Sync();
+    // Waits until a moment has passed since a key was last let go.
+    void AfterLastKeyUp();
     // Keeps what RootWritten, KeyboardLeftAfterComing, WindowManagerMarked and
     // AwaitWindowManager ask for of an event come to the connection.
     void Note(const xcb_generic_event_t& event);
