@@ -828,13 +828,14 @@ void ClientConnection::Impl::TickNow(bool judgeSilence) {
         auto hb = std::chrono::seconds(heartbeatSeconds);
         // Bytes that never make a whole frame (a front that trickles) are silence too.
         auto silence = now - lastReceived;
-        if (silence >= 3 * hb) {
-            Drop(kHeartbeatTimeout, "nothing heard from the front for " +
-                                        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(silence).count()) + " s");
-        } else if (silence >= 2 * hb && !warned) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(silence).count();
+        // The warning comes before the drop, also when this tick came late, past both.
+        if (silence >= 2 * hb && !warned) {
             warned = true;
-            handler.OnHeartbeatWarning(static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(silence).count()));
+            handler.OnHeartbeatWarning(static_cast<int>(seconds));
+            if (stopping) return;
         }
+        if (silence >= 3 * hb) Drop(kHeartbeatTimeout, "nothing heard from the front for " + std::to_string(seconds) + " s");
     }
     if (stopping) return;
     handler.OnTick();

@@ -101,12 +101,14 @@ struct Reader {
         if (beforeReading) beforeReading();
         Wire::FrameDecoder decoder;
         char buf[16384];
+        // Read until the answer is whole, or the broker has sent nothing for 20 s.
         for (int idle = 0; !investorAfter && idle < 200;) {
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0) {
                 ++idle;
                 continue;
             }
+            idle = 0;
             ssize_t n = ::recv(fd, buf, sizeof buf, 0);
             if (n <= 0) break;
             received += static_cast<std::size_t>(n);

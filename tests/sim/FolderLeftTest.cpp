@@ -308,7 +308,12 @@ TEST_F(BrokerTest, AnInvestorsFolderRemovedIsRefusedAtTheNextStart) {
         Program broker(Arguments(path, trade.Port(), md.Port()));
         OrderSender orders(trade.Port());
         ASSERT_TRUE(orders.SendAcknowledged(40)) << broker.Said();
-        fs::remove_all(path + "/9999/000001");
+        // Removed as `rm -rf` run until the folder is gone: the running broker may write a
+        // file into it while it is being emptied.
+        const std::string investor = path + "/9999/000001";
+        std::error_code removing;
+        for (int i = 0; i < 100 && fs::exists(investor); ++i) fs::remove_all(investor, removing);
+        ASSERT_FALSE(fs::exists(investor)) << removing.message();
         orders.Send(40);
         broker.Stop();
     }

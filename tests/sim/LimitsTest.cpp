@@ -321,9 +321,11 @@ TEST_F(BrokerTest, ConnectionsThatNeverLogInNeverKeepARealLoginOut) {
         int trader = ConnectTo(port);
         ASSERT_GE(trader, 0);
         ASSERT_TRUE(SendAll(trader, HelloFrame() + LoginFrame()));
-        // From the trader's own address, answered within a second (a front full of other
+        // From the trader's own address, answered within 5 s: half the time a connection may
+        // wait without logging in before the front counts it held open, so a front that kept
+        // the trader behind the idle ones would answer later (a front full of other
         // addresses' connections takes longer to go through).
-        auto login = ReadUntil(trader, decoder, Wire::Msg::RspUserLogin, k.rotate ? 20000 : 1000);
+        auto login = ReadUntil(trader, decoder, Wire::Msg::RspUserLogin, k.rotate ? 20000 : 5000);
         ASSERT_FALSE(login.empty()) << "no answer";
         EXPECT_EQ(login.back().msg, Wire::Msg::RspUserLogin);
         EXPECT_EQ(login.back().rspInfo.ErrorID, 0);
