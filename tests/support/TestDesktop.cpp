@@ -62,6 +62,59 @@ private:
     bool seen_ = false;
 };
 
+// Sees a note the test driver sent the program through the X server come back, and keeps
+// it from the toolkit (which would warn of a client message it does not know).
+class CNoteFilter : public QAbstractNativeEventFilter {
+public:
+    CNoteFilter(xcb_window_t window, xcb_atom_t note) : window_(window), note_(note) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+        const auto* note = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (note->window != window_ || note->type != note_) return false;
+        seen_ = true;
+        return true;
+    }
+    bool Seen() const { return seen_; }
+
+private:
+    xcb_window_t window_;
+    xcb_atom_t note_;
+    bool seen_ = false;
+};
+
+// Runs the program until it has heard every event the X server sent it so far: a note sent
+// to its window through the server comes back after them. The server may hand the events
+// of one change to the program in parts: under load the program had heard the keyboard
+// leave its last window but not yet come to the window it had asked for (both moves of one
+// request); the toolkit, which takes a keyboard not back within a tenth of a second for
+// gone, left the window inactive while the click went on, and the editor the click had
+// opened closed with it.
+void HearDesktopSoFar(xcb_connection_t* connection, xcb_window_t window) {
+    static const char kName[] = "_VX_TEST_HEARD_SO_FAR";
+    Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr), &std::free);
+    if (!atom) return;
+    xcb_client_message_event_t note{};
+    note.response_type = XCB_CLIENT_MESSAGE;
+    note.format = 32;
+    note.window = window;
+    note.type = atom->atom;
+    CNoteFilter filter(window, atom->atom);
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
+    // With no event mask, the note goes to the client that made the window: the program.
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&note));
+    xcb_flush(connection);
+    // The note always comes back; the bound is for a broken connection only.
+    QElapsedTimer waited;
+    waited.start();
+    while (!filter.Seen() && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::instance()->removeNativeEventFilter(&filter);
+    // What the toolkit queued on hearing them (the window's activation) is delivered too.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 }  // namespace
 
 bool GiveDesktopKeyboard(HWND top) {
@@ -70,7 +123,12 @@ bool GiveDesktopKeyboard(HWND top) {
     if (!connection || !window) return false;
     Reply<xcb_get_input_focus_reply_t> focus(
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
-    if (focus && focus->focus == window) return true;
+    // The keyboard may have come to the window already at the program's own request, and
+    // the program not yet heard of it; a real click reaches the program only after that.
+    if (focus && focus->focus == window) {
+        HearDesktopSoFar(connection, window);
+        return true;
+    }
     // The program hears of the move (after whatever moves it heard of before) before the
     // click goes on, as it would before the press of a real click reached it.
     CFocusInFilter filter(window);

@@ -9,7 +9,8 @@ namespace Platform {
 namespace Testing {
 
 // The keyboard given to a clicked top-level window at the moment of the click, once the
-// program has heard of it (it runs the loop meanwhile).
+// program has heard of it and of all the X server told it before (it runs the loop
+// meanwhile).
 bool GiveDesktopKeyboard(HWND top);
 // The shown top-level windows as the X server stacks them, bottom first (a desktop
 // without a window manager, as the tests run).
