@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -233,7 +234,9 @@ public:
     }
     std::string NextOrderLocalId(const std::string& exchange);
     int NextBrokerOrderSeq() { return numbers_.NextBrokerOrderSeq(); }
-    static std::string TraderIdOf(const std::string& exchange);
+    // The trader of the broker's seat at the exchange, "0099" + exchange + "01", put in
+    // `room` (no allocation) as far as a field of the API (21 bytes) holds it.
+    static std::string_view TraderIdOf(const std::string& exchange, char (&room)[64]);
 
 private:
     // An account's day settled: its statement (GBK) and the start of its next day, and
