@@ -228,7 +228,7 @@ public:
     // The counter's own number of a conditional order it holds: "TJBD_" and a number
     // unique per exchange and day.
     std::string NextConditionalId(const std::string& exchange);
-    int NextTradeId(const std::string& exchange) {
+    int NextTradeId(std::string_view exchange) {
         if (idsStep_ != lastStep_) TakeStepIds();
         return numbers_.Next(DayNumbers::Trade, exchange);
     }

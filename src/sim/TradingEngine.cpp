@@ -237,7 +237,7 @@ void TradingEngine::Accept(Account& account, const SessionRef& session, const CT
         return;
     }
     o.SequenceNo = core_.NextOrderSysId(inst.exchange);
-    SetText(o.OrderSysID, std::to_string(o.SequenceNo));
+    SetNumber(o.OrderSysID, o.SequenceNo);
     o.OrderStatus = OrderStatus::NoTradeQueueing;
     o.OrderSubmitStatus = OrderSubmitStatus::Accepted;
     SetText(o.StatusMsg, Statuses().queueing);
@@ -408,7 +408,7 @@ void TradingEngine::Fill(Account& account, std::size_t index, int volume, double
     CopyField(t.UserID, o.UserID);
     CopyField(t.ExchangeID, o.ExchangeID);
     t.SequenceNo = tradeSequence ? tradeSequence : core_.NextTradeId(o.ExchangeID);
-    SetText(t.TradeID, std::to_string(t.SequenceNo));
+    SetNumber(t.TradeID, t.SequenceNo);
     t.Direction = o.Direction;
     CopyField(t.OrderSysID, o.OrderSysID);
     CopyField(t.ParticipantID, o.ParticipantID);
