@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <random>
 
@@ -1305,6 +1306,13 @@ std::string BrokerCore::NextOrderLocalId(const std::string& exchange) {
     return EightDigitsAfter(std::string_view(tradingDay_).substr(4, 4), numbers_.Next(DayNumbers::Local, exchange));
 }
 
-std::string BrokerCore::TraderIdOf(const std::string& exchange) { return "0099" + exchange + "01"; }
+std::string_view BrokerCore::TraderIdOf(const std::string& exchange, char (&room)[64]) {
+    // An id longer than the room has is cut: no field holds that much of it.
+    const std::size_t n = std::min(exchange.size(), sizeof room - 6);
+    std::memcpy(room, "0099", 4);
+    std::memcpy(room + 4, exchange.data(), n);
+    std::memcpy(room + 4 + n, "01", 2);
+    return {room, n + 6};
+}
 
 }  // namespace Sim

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -227,13 +228,15 @@ public:
     // The counter's own number of a conditional order it holds: "TJBD_" and a number
     // unique per exchange and day.
     std::string NextConditionalId(const std::string& exchange);
-    int NextTradeId(const std::string& exchange) {
+    int NextTradeId(std::string_view exchange) {
         if (idsStep_ != lastStep_) TakeStepIds();
         return numbers_.Next(DayNumbers::Trade, exchange);
     }
     std::string NextOrderLocalId(const std::string& exchange);
     int NextBrokerOrderSeq() { return numbers_.NextBrokerOrderSeq(); }
-    static std::string TraderIdOf(const std::string& exchange);
+    // The trader of the broker's seat at the exchange, "0099" + exchange + "01", put in
+    // `room` (no allocation) as far as a field of the API (21 bytes) holds it.
+    static std::string_view TraderIdOf(const std::string& exchange, char (&room)[64]);
 
 private:
     // An account's day settled: its statement (GBK) and the start of its next day, and

@@ -69,9 +69,12 @@ std::string NumberPastCeilings(const DayCounters& shown, const std::string& inve
 }
 
 DayNumbers::Counter& DayNumbers::Of(Kind kind, std::string_view exchange) {
+    Last& last = last_[kind];
+    if (last.counter && last.exchange == exchange) return *last.counter;
     ByExchange& numbers = numbers_[kind];
     auto it = numbers.find(exchange);
     if (it == numbers.end()) it = numbers.emplace(std::string(exchange), Counter{}).first;
+    last = {it->first, &it->second};
     return it->second;
 }
 
@@ -117,6 +120,7 @@ void DayNumbers::Take(const std::vector<NumberCeiling>& ceilings) {
 
 void DayNumbers::Clear() {
     for (ByExchange& numbers : numbers_) numbers.clear();
+    last_ = {};
     brokerOrderSeq_ = {};
     ahead_ = false;
 }

@@ -52,6 +52,11 @@ public:
 
     enum Kind { OrderSys, Conditional, Trade, Local, kKinds };
 
+    DayNumbers() = default;
+    // Not copied: it keeps pointers into its own maps.
+    DayNumbers(const DayNumbers&) = delete;
+    DayNumbers& operator=(const DayNumbers&) = delete;
+
     // The next number of the kind for the exchange; past the ceiling kept, Ahead() holds
     // until the ceilings are kept again.
     int Next(Kind kind, std::string_view exchange);
@@ -82,6 +87,13 @@ private:
     Counter& Of(Kind kind, std::string_view exchange);
 
     std::array<ByExchange, kKinds> numbers_;
+    // The counter each kind gave last and its exchange (the map's own key): an exchange's
+    // orders come in runs, and most numbers are found here without a search of the map.
+    struct Last {
+        std::string_view exchange;
+        Counter* counter = nullptr;
+    };
+    std::array<Last, kKinds> last_{};
     Counter brokerOrderSeq_;
     bool ahead_ = false;
 };

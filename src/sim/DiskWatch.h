@@ -5,8 +5,10 @@
 // (its one thread waits in the write) without a word of why.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -40,19 +42,21 @@ public:
     };
 
 private:
-    using Clock = std::chrono::steady_clock;
     bool Begin(const std::string& path);
     void End(const std::string& path);
     void Run();
 
     const std::string device_;  // "/dev/loop3 (7:3)"
-    // The write under way and whether it was logged late; what the thread touches,
-    // under this lock only.
+    // The mark, read and changed without a lock (a write takes no lock unless the watch
+    // told of it): 0 with no write under way; kClaimed while a write's mark is being set;
+    // else the write's start (milliseconds of the coarse monotonic clock) shifted left
+    // by one, its lowest bit set once the watch told of it. See DiskWatch.cpp.
+    static constexpr std::uint64_t kClaimed = 1;
+    std::atomic<std::uint64_t> mark_{0};
+    std::atomic<const std::string*> path_{nullptr};  // the marked write's file
+    // Held by the watch thread while it looks and tells; the stop is under it too.
     std::mutex mutex_;
     std::condition_variable wake_;
-    const std::string* path_ = nullptr;
-    Clock::time_point since_{};
-    bool told_ = false;
     bool stop_ = false;
     std::thread thread_;
 };

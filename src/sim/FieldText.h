@@ -1,6 +1,7 @@
 // Text in the API's fixed fields: GBK, cut on a character boundary, always terminated.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -22,6 +23,14 @@ template <std::size_t N>
 void CopyField(char (&field)[N], const char (&from)[N]) {
     std::memcpy(field, from, N);
     field[N - 1] = 0;
+}
+
+// A whole number's decimal text (as std::to_string writes it), without an allocation.
+template <std::size_t N>
+void SetNumber(char (&field)[N], long long number) {
+    char text[24];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, number);
+    SetText(field, std::string_view(text, static_cast<std::size_t>(end.ptr - text)));
 }
 
 void CopyUtf8(char* field, std::size_t size, std::string_view utf8);

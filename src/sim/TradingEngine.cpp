@@ -185,7 +185,7 @@ CThostFtdcOrderField TradingEngine::NewOrder(Account& account, const SessionRef&
     o.VolumeTotal = in.VolumeTotalOriginal;
     SetText(o.InsertDate, DateText(now));
     SetText(o.InsertTime, TimeText(now));
-    SetText(o.UpdateTime, TimeText(now));
+    CopyField(o.UpdateTime, o.InsertTime);
     o.FrontID = session.frontId;
     o.SessionID = session.sessionId;
     SetText(o.UserProductInfo, session.productInfo);
@@ -203,13 +203,14 @@ void TradingEngine::Accept(Account& account, const SessionRef& session, const CT
     TimeMs now = core_.Now();
     CThostFtdcOrderField o = NewOrder(account, session, in, inst, requestId);
     SetText(o.OrderLocalID, core_.NextOrderLocalId(inst.exchange));
-    SetText(o.TraderID, BrokerCore::TraderIdOf(inst.exchange));
+    char trader[64];
+    SetText(o.TraderID, BrokerCore::TraderIdOf(inst.exchange, trader));
     Update(account, o);
 
     // The exchange's own checks, worded as the exchanges word their rejections; an order
     // outside its product's sessions says when the product opens.
     std::string refusal;
-    if (core_.ProductStatus(inst) != InstrumentStatus::Continous)
+    if (!core_.InstrumentTrades(inst.index))
         refusal = NotTradingText(inst.productId, now, core_.NextOpening(inst));
     else if (volume > (anyPrice ? inst.maxMarketVolume : inst.maxLimitVolume))
         refusal = anyPrice ? "报单数量超过市价单最大下单量" : "报单数量超过限价单最大下单量";
@@ -236,7 +237,7 @@ void TradingEngine::Accept(Account& account, const SessionRef& session, const CT
         return;
     }
     o.SequenceNo = core_.NextOrderSysId(inst.exchange);
-    SetText(o.OrderSysID, std::to_string(o.SequenceNo));
+    SetNumber(o.OrderSysID, o.SequenceNo);
     o.OrderStatus = OrderStatus::NoTradeQueueing;
     o.OrderSubmitStatus = OrderSubmitStatus::Accepted;
     SetText(o.StatusMsg, Statuses().queueing);
@@ -341,7 +342,7 @@ void TradingEngine::Take(Account& account, std::size_t index) {
         c.OrderStatus = OrderStatus::Canceled;
         SetText(c.StatusMsg, c.VolumeTraded > 0 ? Statuses().partTradedCanceled : Statuses().canceled);
         SetText(c.CancelTime, TimeText(core_.Now()));
-        SetText(c.UpdateTime, TimeText(core_.Now()));
+        CopyField(c.UpdateTime, c.CancelTime);
         Update(account, c);
         return;
     }
@@ -407,7 +408,7 @@ void TradingEngine::Fill(Account& account, std::size_t index, int volume, double
     CopyField(t.UserID, o.UserID);
     CopyField(t.ExchangeID, o.ExchangeID);
     t.SequenceNo = tradeSequence ? tradeSequence : core_.NextTradeId(o.ExchangeID);
-    SetText(t.TradeID, std::to_string(t.SequenceNo));
+    SetNumber(t.TradeID, t.SequenceNo);
     t.Direction = o.Direction;
     CopyField(t.OrderSysID, o.OrderSysID);
     CopyField(t.ParticipantID, o.ParticipantID);
@@ -419,7 +420,7 @@ void TradingEngine::Fill(Account& account, std::size_t index, int volume, double
     t.Price = price;
     t.Volume = volume;
     SetText(t.TradeDate, DateText(now));
-    SetText(t.TradeTime, TimeText(now));
+    CopyField(t.TradeTime, o.UpdateTime);  // the time of the order's return above
     t.TradeType = TradeType::Common;
     t.PriceSource = '0';
     CopyField(t.TraderID, o.TraderID);
@@ -566,7 +567,7 @@ void TradingEngine::Action(Account& account, Peer& peer, const SessionRef& sessi
     o.OrderStatus = OrderStatus::Canceled;
     o.OrderSubmitStatus = OrderSubmitStatus::Accepted;
     SetText(o.StatusMsg, o.VolumeTraded > 0 ? Statuses().partTradedCanceled : Statuses().canceled);
-    SetText(o.CancelTime, TimeText(now));
+    CopyField(o.CancelTime, o.UpdateTime);
     Update(account, o);
     Unrest(account, index);
     if (!core_.EndChange()) ReplyError(peer, Msg::RspOrderAction, requestId, Error::NotStored, &action);

@@ -3,11 +3,19 @@
 // client's order is on its way. The log names the write that waits, with the file and the
 // device, and its return once the disk is thawed; the order is then acknowledged. Needs
 // root and loop devices: skipped, saying why, where the machine has neither (a container).
+// Beside it, the watch alone, a write's mark held past the lateness on any machine.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <mutex>
 
 #include "BrokerProgram.h"
 #include "FrozenDisk.h"
+#include "TempDir.h"
+#include "sim/DiskWatch.h"
+#include "sim/SimLog.h"
 
 using namespace SimTest;
 using namespace TradeApi;
@@ -81,4 +89,51 @@ TEST_F(BrokerTest, AWriteToADiskThatStopsAnsweringIsLoggedNamingTheFileAndTheDis
     EXPECT_TRUE(WaitStatus(*c, waiting, OrderStatus::NoTradeQueueing)) << broker.Said();
     c.reset();
     EXPECT_EQ(broker.Stop(), 0) << broker.Said();
+}
+
+// A write marked past the lateness is told once, by its file and its age, and its return
+// after that; a write marked within it changes nothing, and a quick write after it is not
+// told of.
+TEST(DiskWatch, AWriteHeldPastTheLatenessIsToldOnceByItsFileThenItsReturn) {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    Sim::SetLogSink([&](const std::string& line) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+    });
+    auto said = [&] {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return lines;
+    };
+    const VxTest::TempDir dir;
+    const int folder = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    const std::string slow = dir / "slow.journal", within = dir / "within.journal", after = dir / "after.journal";
+    bool told = false;
+    {
+        Sim::DiskWatch watch(folder);
+        {
+            const Sim::DiskWatch::Writing writing(&watch, slow);
+            { const Sim::DiskWatch::Writing inner(&watch, within); }
+            // Told once the write has waited 5 s; a loaded machine may take longer.
+            for (int i = 0; i < 600 && !told; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                for (const std::string& line : said()) told = told || line.find("has not returned") != std::string::npos;
+            }
+        }
+        { const Sim::DiskWatch::Writing quick(&watch, after); }
+        // Two looks of the watch, which must tell nothing more.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    }
+    Sim::SetLogSink({});
+    ::close(folder);
+    const std::vector<std::string> all = said();
+    ASSERT_TRUE(told) << "nothing said of a write held for a minute";
+    ASSERT_EQ(all.size(), 2u) << ::testing::PrintToString(all);
+    EXPECT_EQ(all[0].rfind("a write to " + slow + " has not returned for ", 0), 0u) << all[0];
+    const long long seconds = std::stoll(all[0].substr(all[0].find(" for ") + 5));
+    EXPECT_GE(seconds, 5) << all[0];
+    EXPECT_LE(seconds, 60) << all[0];
+    EXPECT_EQ(all[1].rfind("the write to " + slow + " returned after ", 0), 0u) << all[1];
+    EXPECT_NE(all[1].find("answers again"), std::string::npos) << all[1];
 }
