@@ -114,14 +114,17 @@ TEST(ExchangeRules, ACffexCloseOfYesterdaysLotAndTodaysIsChargedAsTheExchangeCou
     }));
 }
 
-// Seconds between a shown time of day and China's clock now, the shorter way round.
-int SecondsFromNow(const std::string& hhmmss) {
+// China's time of day now, in seconds.
+long ChinaSecondOfDay() { return static_cast<long>((std::time(nullptr) + 8 * 3600) % 86400); }
+
+// Whether a shown time of day lies within [from, to] of China's clock (seconds of the day,
+// the span may cross midnight), give or take the second a time is cut to.
+bool ShownWithin(const std::string& hhmmss, long from, long to) {
     int h = 0, m = 0, s = 0;
-    if (std::sscanf(hhmmss.c_str(), "%d:%d:%d", &h, &m, &s) != 3) return 86400;
-    const long now = static_cast<long>((std::time(nullptr) + 8 * 3600) % 86400);
-    const long shown = h * 3600 + m * 60 + s;
-    const long d = std::labs(now - shown);
-    return static_cast<int>(std::min(d, 86400 - d));
+    if (std::sscanf(hhmmss.c_str(), "%d:%d:%d", &h, &m, &s) != 3) return false;
+    const auto since = [from](long t) { return ((t - from) % 86400 + 86400) % 86400; };
+    const long shown = since(h * 3600 + m * 60 + s), span = since(to);
+    return shown <= span + 1 || shown >= 86400 - 1;
 }
 
 TEST(ExchangeRules, EachRefusalSaysWhyAndKeepsTheTimeItWasRefusedAt) {
@@ -142,6 +145,7 @@ TEST(ExchangeRules, EachRefusalSaysWhyAndKeepsTheTimeItWasRefusedAt) {
             {"SR705", "买入", "开仓", 1, false, "已撤单报单被拒绝CZCE:SR 当前不在交易时段"},
         };
         EXPECT_EQ(trader.AskDesk("ExchangeStatus", {"CZCE", "1"}), "ok");  // CZCE does not trade now
+        const long sentFrom = ChinaSecondOfDay();
         for (const Refused& r : cases) {
             SCOPED_TRACE(r.why);
             const Trader::BrokerQuote q = trader.Quote(r.instrument);
@@ -151,6 +155,7 @@ TEST(ExchangeRules, EachRefusalSaysWhyAndKeepsTheTimeItWasRefusedAt) {
             EXPECT_EQ(trader.ShownMessage().rfind("下单失败", 0), 0u) << trader.ShownMessage();
             trader.CloseMessages();
         }
+        const long refusedBy = ChinaSecondOfDay();
         trader.AskDesk("ExchangeStatus", {"CZCE", "2"});
 
         // Each refused order in the order list, at the time it was refused.
@@ -159,7 +164,7 @@ TEST(ExchangeRules, EachRefusalSaysWhyAndKeepsTheTimeItWasRefusedAt) {
         ASSERT_TRUE(trader.WaitFor([&] { return orders.GetItemCount() == 4; })) << orders.GetItemCount();
         for (int row = 0; row < orders.GetItemCount(); ++row) {
             const std::string time = Trader::Cell(orders, row, "报单时间");
-            EXPECT_LE(SecondsFromNow(time), 60) << "row " << row << " refused at " << time;
+            EXPECT_TRUE(ShownWithin(time, sentFrom, refusedBy)) << "row " << row << " refused at " << time;
         }
         trader.Quit();
     }));

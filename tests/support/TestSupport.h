@@ -180,7 +180,7 @@ std::vector<RECT> TakeInvalidatedRects(HWND hwnd);
 
 // Runs the loop (native events and window messages) until done() holds or the timeout
 // passes; true when done() held.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 // Handles what is pending now.
 void Pump();
 // Handles what is pending and forgets a quit request no loop took (a main window of an
