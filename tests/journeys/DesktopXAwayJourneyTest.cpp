@@ -42,7 +42,6 @@
 #include "options/DialogOption.h"
 #include "orderentry/ViewInsertOrderStand.h"
 #include "platform/ui/Window.h"
-#include "settings/ProductName.h"
 
 namespace {
 
@@ -307,12 +306,7 @@ TEST(DesktopXLocked, NothingOfALockedTerminalShowsOrActsButTheUnlockAndWrongPass
         // which can come after the log-in's notices: the title the X server shows is taken
         // once it leads with the name, not the program's.
         std::string title;
-        ASSERT_TRUE(trader.WaitFor(
-            [&] {
-                title = x.Title(screen);
-                return title.rfind(Utility::kProductName, 0) != 0 && title.find(" - ") != std::string::npos;
-            },
-            10000))
+        ASSERT_TRUE(trader.WaitFor([&] { return Trader::TitleNamesTheHolder(title = x.Title(screen)); }, 10000))
             << "the trading screen's title names no account holder: " << title;
         const std::string holder = title.substr(0, title.find(" - "));
 

@@ -11,7 +11,6 @@
 #include "options/DialogOption.h"
 #include "options/OptionCustomInstrument.h"
 #include "platform/ui/Window.h"
-#include "settings/ProductName.h"
 #include "skin/SkinBmpBtn.h"
 #include "views/ViewOrderAlive.h"
 #include "views/ViewQuoteList.h"
@@ -131,12 +130,7 @@ TEST(Texts, TheNoticeComesInFrontAndTheTitleKeepsTheAccount) {
 
         // The name comes with the broker's answer about the investor, which can follow the notice.
         std::string title;
-        EXPECT_TRUE(trader.WaitFor(
-            [&] {
-                title = Trader::Text(frame);
-                return title.rfind(Utility::kProductName, 0) != 0 && title.find(" - ") != std::string::npos;
-            },
-            10000))
+        EXPECT_TRUE(trader.WaitFor([&] { return Trader::TitleNamesTheHolder(title = Trader::Text(frame)); }, 10000))
             << "no account name in the title: " << title;
         HWND options = trader.OpenOptions({"显示", "常规"});
         trader.ClickButton(options, "确定");

@@ -42,6 +42,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/Window.h"
+#include "settings/ProductName.h"
 #include "skin/list/ListImpl.h"
 
 namespace Journey {
@@ -268,6 +269,10 @@ bool Trader::ShownAbove(HWND upper, HWND lower) {
 }
 
 std::string Trader::Text(HWND window) { return GetWindowText(window); }
+
+bool Trader::TitleNamesTheHolder(const std::string& title) {
+    return title.rfind(Utility::kProductName, 0) != 0 && title.find(" - ") != std::string::npos;
+}
 
 // ---------------------------------------------------------------- mouse and keys
 

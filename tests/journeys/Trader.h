@@ -66,6 +66,9 @@ public:
     // Whether the desktop shows `upper` over `lower` in its stack of windows (both shown).
     static bool ShownAbove(HWND upper, HWND lower);
     static std::string Text(HWND window);
+    // Whether the trading screen's title leads with the account holder's name ("name - "),
+    // not the program's: the name comes with the broker's answer about the investor.
+    static bool TitleNamesTheHolder(const std::string& title);
 
     // ---------------------------------------------------------------- mouse and keys
     // A click where another window covers the point on the desktop (an always-on-top
