@@ -79,6 +79,25 @@ std::optional<PortListener> LoopbackListener(int port) {
     return FromMachineTables([port](const std::string& table) { return LoopbackListener(table, port); });
 }
 
+namespace {
+
+// Which of two connections on one port to name: one that is open holds the port until it
+// ends; one that is closing frees it once closed; one in TIME_WAIT keeps no listener that
+// reuses its address (as ours do) from the port, so it is named only when nothing else is
+// there. The lower the rank, the more it holds the port.
+int HoldRank(const std::string& state) {
+    if (!IsClosingState(state)) return 0;
+    return state == "TIME_WAIT" ? 2 : 1;
+}
+
+// The state of the two to name: the one holding the port most, the first on a tie.
+std::optional<std::string> Holding(std::optional<std::string> first, std::optional<std::string> second) {
+    if (!first || (second && HoldRank(*second) < HoldRank(*first))) return second;
+    return first;
+}
+
+}  // namespace
+
 std::optional<std::string> PortConnectionState(const std::string& table, int port) {
     // The kernel's numbers of the TCP states (include/net/tcp_states.h).
     static const char* const kStates[] = {"",          "ESTABLISHED", "SYN_SENT",   "SYN_RECV", "FIN_WAIT1", "FIN_WAIT2",
@@ -87,14 +106,19 @@ std::optional<std::string> PortConnectionState(const std::string& table, int por
     ForEachLoopbackSocket(table, port, [&](const SocketRow& socket) {
         const long state = std::strtol(socket.state.c_str(), nullptr, 16);
         if (socket.state == kListening || state <= 0 || state >= static_cast<long>(std::size(kStates))) return false;
-        found = kStates[state];
-        return true;
+        found = Holding(found, std::string(kStates[state]));
+        return HoldRank(*found) == 0;  // nothing holds it more
     });
     return found;
 }
 
 std::optional<std::string> PortConnectionState(int port) {
-    return FromMachineTables([port](const std::string& table) { return PortConnectionState(table, port); });
+    std::optional<std::string> found;
+    for (const char* path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::string table;
+        if (ReadWholeFile(path, table)) found = Holding(found, PortConnectionState(table, port));
+    }
+    return found;
 }
 
 bool IsClosingState(const std::string& state) {

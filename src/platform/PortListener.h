@@ -23,8 +23,9 @@ std::optional<PortListener> LoopbackListener(const std::string& table, int port)
 std::optional<PortListener> LoopbackListener(int port);
 // The state of a connection (a socket that does not listen) whose own port is the port, at
 // a loopback or wildcard address ("ESTABLISHED", "TIME_WAIT", the kernel's names): such a
-// connection keeps a listener from the port too. None when the table has none; the same
-// from this machine's tables.
+// connection keeps a listener from the port too. Of several, the one that holds the port
+// most: an open one before a closing one, TIME_WAIT last. None when the table has none;
+// the same from this machine's tables.
 std::optional<std::string> PortConnectionState(const std::string& table, int port);
 std::optional<std::string> PortConnectionState(int port);
 // Whether the connection of that state is closing (FIN_WAIT1 to CLOSING): the system
