@@ -155,8 +155,13 @@ bool BrokerCore::OpenDay(std::string& error) {
     }
     if (!store_.LoadCredentials(Accounts(), error)) return false;
     // An investor whose day the broker's files name is read back even when its own files are
-    // gone (its folder removed, say): what is missing is refused, never served as new.
-    const std::set<std::string> began = store_.InvestorsOfTheDay(config_.brokerId, tradingDay_);
+    // gone (its folder removed, say): what is missing is refused, never served as new. The
+    // record that stands for a lost numbers file names them by their flows as the file did.
+    std::set<std::string> began = store_.InvestorsOfTheDay(config_.brokerId, tradingDay_);
+    std::string unvouched;
+    if (NumbersFromRecord(unvouched))
+        for (const NumberCeiling& c : given_.read->ceilings)
+            if (c.kind == kFlowCeiling) began.insert(c.key);
     for (const auto& account : accounts_) {
         last.push_back(store_.LatestDay(config_.brokerId, account->Id(), tradingDay_));
         if (began.count(account->Id())) last.back() = tradingDay_;
@@ -316,6 +321,7 @@ bool BrokerCore::KeepToTheDaysBegun(std::string& error) {
     std::string why;
     if (LoadRollMark(store_.Files(), RollMarkPath(), mark, why) && !mark.day.empty())
         begun = std::max(begun, NextTradingDay(mark.day, options_.calendar));
+    folderBegunToday_ = begun >= tradingDay_;
     // The record beside the folder names the day a broker on it began last, which a copy of
     // the folder put back from before that day does not show.
     std::int64_t recordDay = 0;
@@ -323,6 +329,7 @@ bool BrokerCore::KeepToTheDaysBegun(std::string& error) {
         given_.read && given_.read->day > begun && Calendar::ParseDay(given_.read->day, recordDay);
     if (byRecord) begun = given_.read->day;
     if (begun <= tradingDay_) return true;
+    folderBegunToday_ = !byRecord;
     const std::string settled =
         (byRecord ? "the record " + given_.path + " beside the data folder " + options_.dataDir +
                         " says a broker on it began the trading day " + begun +
@@ -538,7 +545,7 @@ bool BrokerCore::TakeKeptNumbers(const std::vector<DayRead>& today, std::string&
     // unless the record beside the folder vouches for the day's ceilings.
     const bool exists = store_.Files().Exists(path);
     std::string unvouched;
-    const bool fromRecord = store_.Enabled() && !exists && GivenVouches(unvouched);
+    const bool fromRecord = NumbersFromRecord(unvouched);
     if (fromRecord) ceilings = given_.read->ceilings;
     for (const DayRead& read : today) {
         const std::string past = NumberPastCeilings(read.counters, read.account->Id(),

@@ -376,6 +376,9 @@ private:
     // it (a number past it, which a failed write of it would leave, shows in them). False
     // with the reason, a clause naming the record, when it does not.
     bool GivenVouches(std::string& why) const;
+    // Whether today's numbers file, of a day the folder began, is missing and the record
+    // vouches for the numbers in its stead (false with why it does not, when it does not).
+    bool NumbersFromRecord(std::string& why) const;
     // When the record read is of today and says more records were acknowledged than the
     // folder holds, the folder is a copy put back (logged, naming what is short). `ceilings`
     // (those the folder keeps for today) are raised to the record's. Says, too, that the
@@ -467,6 +470,7 @@ private:
     } given_;
     DayNumbers numbers_;
     bool numbersOnDisk_ = false;  // the day's numbers were kept, or found kept, in its file
+    bool folderBegunToday_ = false;  // the folder's own files began the day (KeepToTheDaysBegun)
     std::vector<NumberCeiling> absentFlows_;  // of investors kept for the day but not configured now
     int sessionBase_ = 0;
     int sessions_ = 0;

@@ -49,6 +49,13 @@ bool BrokerCore::GivenVouches(std::string& why) const {
     return false;
 }
 
+bool BrokerCore::NumbersFromRecord(std::string& why) const {
+    // A folder that never began the day (a copy put back from before it) lost no numbers
+    // file of it: its numbers go on past the record's all the same (TakeGivenCeilings).
+    return store_.Enabled() && folderBegunToday_ &&
+           !store_.Files().Exists(store_.NumbersPath(config_.brokerId, tradingDay_)) && GivenVouches(why);
+}
+
 void BrokerCore::TakeGivenCeilings(std::vector<NumberCeiling>& ceilings) {
     std::string shortOf;
     if (given_.read && given_.read->day == tradingDay_) {

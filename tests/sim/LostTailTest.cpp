@@ -306,7 +306,8 @@ TEST_F(LostTailTest, AFileOfHowFarTheNumbersWentDamagedMissingOrOlderStopsTheBro
 // it vouches for the day (this folder's, of the day, written since the machine started).
 // The start then makes the file again from it (logged) and gives no OrderSysID or TradeID
 // twice. A record that cannot vouch leaves the day refused as before, naming why and the
-// way out, and the file missing.
+// way out, and the file missing; so does the investor's folder removed as well, which the
+// record names as the file did.
 TEST_F(LostTailTest, ALostNumbersFileIsMadeAgainFromTheRecordBesideTheFolderThatVouchesForTheDay) {
     const VxTest::PortHold trade, md;
     std::set<std::string> sysIds, tradeIds;
@@ -367,6 +368,21 @@ TEST_F(LostTailTest, ALostNumbersFileIsMadeAgainFromTheRecordBesideTheFolderThat
     }
 
     ASSERT_TRUE(Platform::WriteFileAtomic(given, record));
+    // The investor's folder removed as well, and the day's counts that would name it: the
+    // record names the investor as the numbers file did, and the day is refused as for a
+    // lost start, never served as a new account's.
+    {
+        const std::string investor = data.Path() + "/9999/000001";
+        const DataFolder aside;
+        fs::rename(investor, aside.Path());
+        fs::remove(data.Path() + "/9999/20240102.journals");
+        Sim::Broker b(Day(2, data.Path()));
+        std::string error;
+        EXPECT_FALSE(b.Start(error)) << "the investor was served as a new account";
+        EXPECT_NE(error.find(investor + "/20240102.sod is missing"), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(numbers));
+        fs::rename(aside.Path(), investor);
+    }
     {
         LogCapture log;
         StartBroker(Day(2, data.Path()));
