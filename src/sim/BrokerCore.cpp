@@ -118,6 +118,7 @@ bool BrokerCore::OpenDay(std::string& error) {
     const Calendar::TradingCalendar& calendar = options_.calendar;
     tradingDay_ = options_.tradingDay;
     if (tradingDay_.empty()) tradingDay_ = TradingDayOf(Now(), calendar, options_.dayRollMinute);
+    if (store_.Enabled()) ReadGiven();
     if (!KeepToTheDaysBegun(error)) return false;
     std::int64_t day = 0;
     const bool date = Calendar::ParseDay(tradingDay_, day);
@@ -154,8 +155,13 @@ bool BrokerCore::OpenDay(std::string& error) {
     }
     if (!store_.LoadCredentials(Accounts(), error)) return false;
     // An investor whose day the broker's files name is read back even when its own files are
-    // gone (its folder removed, say): what is missing is refused, never served as new.
-    const std::set<std::string> began = store_.InvestorsOfTheDay(config_.brokerId, tradingDay_);
+    // gone (its folder removed, say): what is missing is refused, never served as new. The
+    // record that stands for a lost numbers file names them by their flows as the file did.
+    std::set<std::string> began = store_.InvestorsOfTheDay(config_.brokerId, tradingDay_);
+    std::string unvouched;
+    if (NumbersFromRecord(unvouched))
+        for (const NumberCeiling& c : given_.read->ceilings)
+            if (c.kind == kFlowCeiling) began.insert(c.key);
     for (const auto& account : accounts_) {
         last.push_back(store_.LatestDay(config_.brokerId, account->Id(), tradingDay_));
         if (began.count(account->Id())) last.back() = tradingDay_;
@@ -315,10 +321,22 @@ bool BrokerCore::KeepToTheDaysBegun(std::string& error) {
     std::string why;
     if (LoadRollMark(store_.Files(), RollMarkPath(), mark, why) && !mark.day.empty())
         begun = std::max(begun, NextTradingDay(mark.day, options_.calendar));
+    folderBegunToday_ = begun >= tradingDay_;
+    // The record beside the folder names the day a broker on it began last, which a copy of
+    // the folder put back from before that day does not show.
+    std::int64_t recordDay = 0;
+    const bool byRecord =
+        given_.read && given_.read->day > begun && Calendar::ParseDay(given_.read->day, recordDay);
+    if (byRecord) begun = given_.read->day;
     if (begun <= tradingDay_) return true;
-    const std::string settled = "the data folder " + options_.dataDir + " began the trading day " + begun +
-                            " already, so every day before it is settled: a settled day is never opened again (what "
-                            "it took would be left out of its statement and of the account)";
+    folderBegunToday_ = !byRecord;
+    const std::string settled =
+        (byRecord ? "the record " + given_.path + " beside the data folder " + options_.dataDir +
+                        " says a broker on it began the trading day " + begun +
+                        " already (the folder is a copy put back from before that day, say)"
+                  : "the data folder " + options_.dataDir + " began the trading day " + begun + " already") +
+        ", so every day before it is settled: a settled day is never opened again (what it took would be left out of "
+        "its statement and of the account)";
     if (options_.tradingDay.empty()) {
         Log("the clock names the trading day " + tradingDay_ + ", but " + settled + ". The broker goes on with " + begun +
             ", and changes day when the clock passes it");
@@ -523,8 +541,12 @@ bool BrokerCore::TakeKeptNumbers(const std::vector<DayRead>& today, std::string&
         return false;
     }
     // Whatever the journals show was given was on disk as a ceiling before: a file that
-    // says less is not the day's own, and none at all is one lost, never "nothing given".
+    // says less is not the day's own, and none at all is one lost, never "nothing given",
+    // unless the record beside the folder vouches for the day's ceilings.
     const bool exists = store_.Files().Exists(path);
+    std::string unvouched;
+    const bool fromRecord = NumbersFromRecord(unvouched);
+    if (fromRecord) ceilings = given_.read->ceilings;
     for (const DayRead& read : today) {
         const std::string past = NumberPastCeilings(read.counters, read.account->Id(),
                                                     static_cast<long long>(read.account->Flow().NextSequence()) - 1,
@@ -534,13 +556,27 @@ bool BrokerCore::TakeKeptNumbers(const std::vector<DayRead>& today, std::string&
         error = exists ? path + " is older than the journals of " + tradingDay_ + ": " + journal + " holds " + past +
                              ", past what the file says may have been given (a copy put back from before, say)"
                        : path + " is missing, while the journals of " + tradingDay_ + " hold numbers given (" +
-                             journal + " holds " + past + ")";
+                             journal + " holds " + past + "), and the record beside the data folder cannot say how "
+                             "far they went: " +
+                             (fromRecord ? given_.path + " says less than the journal (a write of it failed, say)"
+                                         : unvouched);
         error += ". The broker does not start on " + tradingDay_ + wayOut;
         return false;
     }
     if (store_.Enabled()) TakeGivenCeilings(ceilings);
     numbers_.Take(ceilings);
     numbersOnDisk_ = exists;
+    if (fromRecord) {
+        // The record's ceilings were on the disk before any number past them reached a
+        // client, and a write of it that failed since would have shown as a number in the
+        // journals past them: they hold every number given, and the file is made again.
+        std::string why;
+        numbersOnDisk_ = store_.SaveNumbers(config_.brokerId, tradingDay_, ceilings, why);
+        Log(path + " was missing: the numbers of " + tradingDay_ + " go on past every number given, as " +
+            given_.path + " beside the data folder holds them, and " +
+            (numbersOnDisk_ ? "the file is made again from it"
+                            : "the file, which cannot be made again now (" + why + "), is kept with the next numbers"));
+    }
     std::size_t skipped = 0;
     for (const NumberCeiling& c : ceilings) {
         if (c.kind != kFlowCeiling) continue;
@@ -558,7 +594,7 @@ bool BrokerCore::TakeKeptNumbers(const std::vector<DayRead>& today, std::string&
     if (skipped > 0 && !given_.putBack)
         Log("the broker did not stop cleanly: the numbers of " + tradingDay_ + " (orders, trades and the private flows " +
             "of " + std::to_string(skipped) + " investors) go on past those that may have been given before it " +
-            "stopped (" + path + "), and a client that saw returns " +
+            "stopped (" + (fromRecord ? given_.path : path) + "), and a client that saw returns " +
             "since lost is told");
     return true;
 }

@@ -24,6 +24,7 @@
 #include "sim/DayReader.h"
 #include "sim/Errors.h"
 #include "sim/FrontServer.h"
+#include "sim/GivenRecord.h"
 #include "sim/LoginThrottle.h"
 #include "sim/Market.h"
 #include "sim/PasswordChecks.h"
@@ -298,8 +299,9 @@ private:
     // (AccountStore::AppendedJournalsReached). False (logged) once any was found
     // otherwise: nothing more may be acknowledged.
     bool StillKept(bool allJournals);
-    // A start by the clock on a day before the latest one the folder began goes on with
-    // that day; a day named before it is refused (false with the reason and the way out).
+    // A start by the clock on a day before the latest one the folder began (or the record
+    // beside it names: the folder a copy put back from before that day) goes on with that
+    // day; a day named before it is refused (false with the reason and the way out).
     bool KeepToTheDaysBegun(std::string& error);
     // A change of day that a stop cut short before its prices reached the disk: its
     // prices are worked out again from its mark (RollMark.h) and the day's market kept
@@ -365,11 +367,22 @@ private:
     // copy of it): the day then does not start.
     bool TakeKeptNumbers(const std::vector<DayRead>& today, std::string& error);
     // ------------------------------------------------ the record beside the folder (BrokerGiven.cpp)
-    // Reads the record beside the data folder; when it is this folder's, of today, and says
-    // more records were acknowledged than the folder holds, the folder is a copy put back
-    // (logged, naming what is short). `ceilings` (those the folder keeps for today) are
-    // raised to the record's. Says, too, that the folder was left without a stop when it was
-    // and is no such copy.
+    // Reads the record beside the data folder, before the day is chosen: one unreadable or
+    // of another folder is left out (logged).
+    void ReadGiven();
+    // Whether the record read vouches for how far today's numbers went (its ceilings hold
+    // every number a client was told): this folder's, of today, holding numbers, and written
+    // since the machine last started, so that the journals hold every record written after
+    // it (a number past it, which a failed write of it would leave, shows in them). False
+    // with the reason, a clause naming the record, when it does not.
+    bool GivenVouches(std::string& why) const;
+    // Whether today's numbers file, of a day the folder began, is missing and the record
+    // vouches for the numbers in its stead (false with why it does not, when it does not).
+    bool NumbersFromRecord(std::string& why) const;
+    // When the record read is of today and says more records were acknowledged than the
+    // folder holds, the folder is a copy put back (logged, naming what is short). `ceilings`
+    // (those the folder keeps for today) are raised to the record's. Says, too, that the
+    // folder was left without a stop when it was and is no such copy.
     void TakeGivenCeilings(std::vector<NumberCeiling>& ceilings);
     // Writes the record when what it holds changed, or when it was removed (logged);
     // `countsKept`: the counts file was just written, and the record takes its counts. A
@@ -452,9 +465,12 @@ private:
         bool failing = false;                 // the last write failed (logged)
         bool putBack = false;                 // PutBack
         std::string leftWithoutStop;          // the mark's word, said once the day is read
+        std::optional<GivenRecord> read;      // as the start found it, when this folder's
+        std::string unread;                   // why one there was left out
     } given_;
     DayNumbers numbers_;
     bool numbersOnDisk_ = false;  // the day's numbers were kept, or found kept, in its file
+    bool folderBegunToday_ = false;  // the folder's own files began the day (KeepToTheDaysBegun)
     std::vector<NumberCeiling> absentFlows_;  // of investors kept for the day but not configured now
     int sessionBase_ = 0;
     int sessions_ = 0;

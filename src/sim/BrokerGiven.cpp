@@ -1,28 +1,65 @@
 // The broker's record of what it gave, kept beside its data folder (GivenRecord.h): read
-// at the start to tell a copy of the folder put back in its place and to go on past every
-// number given, written as the numbers and the counts of acknowledged records go on.
+// at the start to tell a copy of the folder put back in its place, to count its day among
+// the days the folder began and to go on past every number given (also when the day's
+// numbers file is lost), written as the numbers and the counts of acknowledged records go on.
 #include "sim/BrokerCore.h"
 #include "sim/GivenRecord.h"
 #include "sim/RunningMark.h"
 
 namespace Sim {
 
-void BrokerCore::TakeGivenCeilings(std::vector<NumberCeiling>& ceilings) {
+void BrokerCore::ReadGiven() {
     const std::string& full = store_.Files().FullPath();
     given_.path = GivenPath(full.empty() ? options_.dataDir : full);
+    given_.read.reset();
+    given_.unread.clear();
     GivenRecord record;
     bool found = false;
     std::string why;
-    if (!given_.path.empty() && !ReadGivenRecord(given_.path, record, found, why)) {
+    if (given_.path.empty()) return;
+    if (!ReadGivenRecord(given_.path, record, found, why)) {
         Log(why + ": it is left out, and written anew for this data folder");
-        found = false;
+        given_.unread = why;
     } else if (found && record.identity != store_.Identity()) {
-        Log(given_.path + " is the record of another data folder (identity " + record.identity +
-            "): it is left out, and written anew for this one");
-        found = false;
+        given_.unread = given_.path + " is the record of another data folder (identity " + record.identity + ")";
+        Log(given_.unread + ": it is left out, and written anew for this one");
+    } else if (found) {
+        given_.read = std::move(record);
     }
+}
+
+bool BrokerCore::GivenVouches(std::string& why) const {
+    const std::optional<GivenRecord>& record = given_.read;
+    if (given_.path.empty())
+        why = "no record of what the broker gave is kept beside a data folder at the root";
+    else if (!given_.unread.empty())
+        why = given_.unread;
+    else if (!record)
+        why = "there is no record " + given_.path + " beside the data folder";
+    else if (record->day != tradingDay_)
+        why = "the record " + given_.path + " beside the data folder is of the trading day " + record->day;
+    else if (record->ceilings.empty())
+        why = "the record " + given_.path + " beside the data folder holds no number of " + tradingDay_;
+    else if (record->boot != BootId())
+        why = "the record " + given_.path + " beside the data folder was written before the machine last started: " +
+              "had a later write of it failed, numbers given since would be past it, and the crash may have taken " +
+              "them from the journals";
+    else
+        return true;
+    return false;
+}
+
+bool BrokerCore::NumbersFromRecord(std::string& why) const {
+    // A folder that never began the day (a copy put back from before it) lost no numbers
+    // file of it: its numbers go on past the record's all the same (TakeGivenCeilings).
+    return store_.Enabled() && folderBegunToday_ &&
+           !store_.Files().Exists(store_.NumbersPath(config_.brokerId, tradingDay_)) && GivenVouches(why);
+}
+
+void BrokerCore::TakeGivenCeilings(std::vector<NumberCeiling>& ceilings) {
     std::string shortOf;
-    if (found && record.day == tradingDay_) {
+    if (given_.read && given_.read->day == tradingDay_) {
+        const GivenRecord& record = *given_.read;
         const std::map<std::string, std::uint64_t> held = store_.AcknowledgedRecords(config_.brokerId, tradingDay_);
         for (const auto& [investor, records] : record.records) {
             const auto it = held.find(investor);

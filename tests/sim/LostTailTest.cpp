@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "BrokerProgram.h"
@@ -31,12 +32,19 @@ protected:
         fs::resize_file(Journal(), bytes);
         fs::remove(data.Path() + "/9999/20240102.journals");
         const std::string given = data.Path() + ".given";
-        std::ifstream in(given);
-        std::string record((std::istreambuf_iterator<char>(in)), {}), boot = "\nboot ";
-        const std::size_t at = record.find(boot);
-        ASSERT_NE(at, std::string::npos) << record;
-        record.replace(at + boot.size(), record.find('\n', at + 1) - at - boot.size(), "an-earlier-boot");
-        ASSERT_TRUE(Platform::WriteFileAtomic(given, record));
+        std::string record;
+        ASSERT_TRUE(Platform::ReadWholeFile(given, record));
+        ASSERT_TRUE(Platform::WriteFileAtomic(given, WithLine(record, "boot", "an-earlier-boot")));
+    }
+
+    // The record beside the folder with the value of its line `key` replaced.
+    static std::string WithLine(std::string record, const std::string& key, const std::string& value) {
+        const std::string line = "\n" + key + " ";
+        const std::size_t at = record.find(line);
+        EXPECT_NE(at, std::string::npos) << record;
+        if (at != std::string::npos)
+            record.replace(at + line.size(), record.find('\n', at + 1) - at - line.size(), value);
+        return record;
     }
 
     // Sends an order that rests (a buy far below the market) and waits for it to.
@@ -223,9 +231,10 @@ TEST_F(LostTailTest, AClientBackLateAfterTheLossGetsEveryReturnMadeSince) {
 }
 
 // How far the day's numbers may have gone is never guessed: a file of it that is damaged,
-// missing while the day's journal holds numbers, or older than the journal (a copy put back
-// from before its numbers were given) stops the broker, naming the file, which is left as
-// it is; the file of the day put back, the numbers go on after those given.
+// missing while the day's journal holds numbers (and no record beside the folder vouches
+// for them), or older than the journal (a copy put back from before its numbers were
+// given) stops the broker, naming the file, which is left as it is; the file of the day put
+// back, the numbers go on after those given.
 TEST_F(LostTailTest, AFileOfHowFarTheNumbersWentDamagedMissingOrOlderStopsTheBroker) {
     const std::string numbers = data.Path() + "/9999/20240102.numbers";
     // Before any number is given: the statement confirmed only.
@@ -244,7 +253,11 @@ TEST_F(LostTailTest, AFileOfHowFarTheNumbersWentDamagedMissingOrOlderStopsTheBro
     ASSERT_TRUE(Platform::ReadWholeFile(numbers, kept));
     std::string damaged = kept;
     damaged[damaged.size() - 3] ^= 0x01;
-    const std::string journal = data.Path() + "/9999/000001/20240102.journal";
+    const std::string journal = data.Path() + "/9999/000001/20240102.journal", given = data.Path() + ".given";
+    // Without the record beside the folder, which would otherwise vouch for a missing file.
+    std::string record;
+    ASSERT_TRUE(Platform::ReadWholeFile(given, record));
+    ASSERT_TRUE(fs::remove(given));
     struct Case {
         const char* what;
         const std::string* file;  // null: none
@@ -253,7 +266,8 @@ TEST_F(LostTailTest, AFileOfHowFarTheNumbersWentDamagedMissingOrOlderStopsTheBro
         {"damaged", &damaged, numbers + " is damaged"},
         {"missing", nullptr,
          numbers + " is missing, while the journals of 20240102 hold numbers given (" + journal +
-             " holds order system id 1 of SHFE)"},
+             " holds order system id 1 of SHFE), and the record beside the data folder cannot say how far they went: "
+             "there is no record " + given + " beside the data folder"},
         {"older", &older,
          numbers + " is older than the journals of 20240102: " + journal +
              " holds order system id 1 of SHFE, past what the file says may have been given"},
@@ -277,6 +291,7 @@ TEST_F(LostTailTest, AFileOfHowFarTheNumbersWentDamagedMissingOrOlderStopsTheBro
         }
     }
     ASSERT_TRUE(Platform::WriteFileAtomic(numbers, kept));
+    ASSERT_TRUE(Platform::WriteFileAtomic(given, record));
     StartBroker(Day(2, data.Path()));
     auto c = LoggedIn();
     // A reference the first session did not use: the replayed day holds its returns.
@@ -284,6 +299,119 @@ TEST_F(LostTailTest, AFileOfHowFarTheNumbersWentDamagedMissingOrOlderStopsTheBro
                                       TimeCondition::GFD, VolumeCondition::Any, "900"});
     ASSERT_TRUE(WaitTrades(*c, ref, 1));
     EXPECT_EQ(std::string(TradeReturns(*c, ref).at(0).TradeID), "2");
+}
+
+// The day's numbers file lost after a kill (removed by hand, say), while the day's journal
+// holds numbers: the record the broker kept beside the folder says how far they went when
+// it vouches for the day (this folder's, of the day, written since the machine started).
+// The start then makes the file again from it (logged) and gives no OrderSysID or TradeID
+// twice. A record that cannot vouch leaves the day refused as before, naming why and the
+// way out, and the file missing; so does the investor's folder removed as well, which the
+// record names as the file did.
+TEST_F(LostTailTest, ALostNumbersFileIsMadeAgainFromTheRecordBesideTheFolderThatVouchesForTheDay) {
+    const VxTest::PortHold trade, md;
+    std::set<std::string> sysIds, tradeIds;
+    {
+        Program killed(Arguments(data.Path(), trade.Port(), md.Port()));
+        const auto client = LoggedInTo(trade.Port());
+        TraderClient& c = *client;
+        const auto quote = QuoteOf(c, "rb2405");
+        ASSERT_GT(quote.UpperLimitPrice, 0);
+        for (int i = 0; i < 3; ++i) {
+            Rest(c, quote.LowerLimitPrice);
+            Trade(c, quote.UpperLimitPrice);
+        }
+        for (const auto& o : Fields<CThostFtdcOrderField>(c.rec.All("OnRtnOrder")))
+            if (o.OrderSysID[0]) sysIds.insert(o.OrderSysID);
+        tradeIds = TradeIds(c);
+        ASSERT_EQ(sysIds.size(), 6u);
+        ASSERT_EQ(tradeIds.size(), 3u);
+        killed.Kill();
+    }
+    const std::string numbers = data.Path() + "/9999/20240102.numbers", given = data.Path() + ".given";
+    ASSERT_TRUE(fs::remove(numbers));
+    std::string record;
+    ASSERT_TRUE(Platform::ReadWholeFile(given, record));
+    struct Case {
+        const char* what;
+        std::optional<std::string> record;  // none: removed
+        std::string why;
+    } cases[] = {
+        {"no record", std::nullopt, "there is no record " + given + " beside the data folder"},
+        {"a record of an earlier boot", WithLine(record, "boot", "an-earlier-boot"),
+         "the record " + given + " beside the data folder was written before the machine last started"},
+        {"a record of the day before", WithLine(record, "day", "20231229"),
+         "the record " + given + " beside the data folder is of the trading day 20231229"},
+        {"a record that cannot be read", std::string("not a record\n"),
+         given + " is not a record of what a broker gave"},
+        // As a write of it that failed since leaves it: the journal holds numbers past it.
+        {"a record behind the journal", record.substr(0, record.find("\nceilings\n") + 10) + "sys\tSHFE\t1\n",
+         given + " says less than the journal"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::remove(given);
+        if (k.record) {
+            ASSERT_TRUE(Platform::WriteFileAtomic(given, *k.record));
+        }
+        Sim::Broker b(Day(2, data.Path()));
+        std::string error;
+        EXPECT_FALSE(b.Start(error)) << "the day started as if no number had been given";
+        EXPECT_NE(error.find(numbers + " is missing, while the journals of 20240102 hold numbers given (" + Journal() +
+                             " holds order system id 6 of SHFE), and the record beside the data folder cannot say "
+                             "how far they went: " + k.why),
+                  std::string::npos)
+            << error;
+        EXPECT_NE(error.find("Put back the 20240102.numbers taken together with the day's journals"), std::string::npos)
+            << error;
+        EXPECT_FALSE(fs::exists(numbers)) << "the missing file is not made anew";
+    }
+
+    ASSERT_TRUE(Platform::WriteFileAtomic(given, record));
+    // The investor's folder removed as well, and the day's counts that would name it: the
+    // record names the investor as the numbers file did, and the day is refused as for a
+    // lost start, never served as a new account's.
+    {
+        const std::string investor = data.Path() + "/9999/000001";
+        const DataFolder aside;
+        fs::rename(investor, aside.Path());
+        fs::remove(data.Path() + "/9999/20240102.journals");
+        Sim::Broker b(Day(2, data.Path()));
+        std::string error;
+        EXPECT_FALSE(b.Start(error)) << "the investor was served as a new account";
+        EXPECT_NE(error.find(investor + "/20240102.sod is missing"), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(numbers));
+        fs::rename(aside.Path(), investor);
+    }
+    {
+        LogCapture log;
+        StartBroker(Day(2, data.Path()));
+        ASSERT_FALSE(HasFatalFailure()) << "the day was refused";
+        EXPECT_TRUE(log.Contains(numbers + " was missing: the numbers of 20240102 go on past every number given, as " +
+                                 given + " beside the data folder holds them, and the file is made again from it"))
+            << "the start did not say what it did";
+    }
+    EXPECT_TRUE(fs::exists(numbers)) << "the file is not made again";
+    Sim::Testing::SetQuote(*broker, "rb2405", 3800, 3799, 100, 3801, 100);
+    auto c = LoggedIn(kResumeQuick);  // only the returns made from now on
+    std::set<std::string> refs;
+    for (int i = 0; i < 4; ++i) {
+        refs.insert(Rest(*c, 3700));
+        refs.insert(Trade(*c, 3801));
+    }
+    std::size_t numbered = 0;
+    for (const auto& o : Fields<CThostFtdcOrderField>(c->rec.All("OnRtnOrder"))) {
+        if (!refs.count(o.OrderRef) || !o.OrderSysID[0]) continue;
+        ++numbered;
+        EXPECT_EQ(sysIds.count(o.OrderSysID), 0u) << "order " << o.OrderRef << " has the OrderSysID " << o.OrderSysID
+                                                  << " of an order given before the file was lost";
+    }
+    EXPECT_GE(numbered, 8u);
+    for (const auto& t : Fields<CThostFtdcTradeField>(c->rec.All("OnRtnTrade"))) {
+        if (refs.count(t.OrderRef)) {
+            EXPECT_EQ(tradeIds.count(t.TradeID), 0u) << "the TradeID " << t.TradeID << " is given twice";
+        }
+    }
 }
 
 // A start whose configuration leaves an investor out keeps how far that investor's private
