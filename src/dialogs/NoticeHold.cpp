@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dispatcher/Dispatcher.h"
+#include "platform/ui/FocusReturn.h"
 #include "platform/ui/ModalRun.h"
 #include "platform/ui/Window.h"
 #include "skin/SkinDialog.h"
@@ -99,14 +100,18 @@ void CNoticeHold::Hide() {
     if (!IsWindow(window)) return;
     const HWND activeBefore = GetActiveWindow();
     const bool active = activeBefore == window;
-    // The window the keyboard goes back to: the one it came from when the notice had it
-    // (the dialog the notice answered, the trading screen whose field the trader clicked
-    // away from), else the one that has it (the window manager may be giving the notice the
-    // keyboard for the very click that closes it, which the program hears of only later).
-    const HWND restore = m_Dialog.FocusToRestore();
-    const HWND back = !active                       ? activeBefore
-                      : m_bAnswering || !restore ? GetWindow(window, GW_OWNER)
-                                                 : GetAncestor(restore, GA_ROOT);
+    const HWND owner = GetWindow(window, GW_OWNER);
+    // Where the keyboard goes back to is chosen now, as the notice goes: when the notice
+    // has it, to the control it came from (the dialog the notice answered, the field the
+    // trader clicked away from), or the notice's owner when that is gone or out of reach
+    // (the login box the notice took it from at the log-in); else the window that has it
+    // keeps it (the window manager may be giving the notice the keyboard for the very click
+    // that closes it, which the program hears of only later). Where the keyboard was as the
+    // notice opened is no guide: a notice of the log-in opens while another has it.
+    HWND restore = !active ? 0 : m_bAnswering ? m_Dialog.FocusToRestore() : KeyboardCameFrom(window);
+    if (restore && (!IsWindowVisible(restore) || !IsWindowEnabled(GetAncestor(restore, GA_ROOT)))) restore = 0;
+    const HWND back = !active ? activeBefore : restore ? GetAncestor(restore, GA_ROOT) : owner;
+    m_Dialog.KeepFocusToRestore(restore);
     m_bAnswering = false;
     // The keyboard goes back at once, as the notice goes: the desktop is asked for that
     // window, which the toolkit may already take for the active one (a window manager left

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "Desk.h"
 #include "SamePicture.h"
@@ -16,6 +17,7 @@
 #include "XDesktop.h"
 #include "XHand.h"
 #include "app/shell/VxManager.h"
+#include "dialogs/DialogHTML.h"
 #include "dialogs/DialogTextBox.h"
 #include "login/DialogLogin.h"
 #include "login/DialogServerConfig.h"
@@ -140,14 +142,39 @@ TEST(DesktopXKeys, TheOneTimePasswordTypedByHabitShowsOnlyAMask) {
     }));
 }
 
-// A fill is announced; the trader then asks for the account's details (查询 in the banner):
-// 期货资金账户详情 comes above the notice, where its 确认 can be clicked; the notice stays
-// above the trading screen.
+// The log-in's notices, each closed with a click on its button, give the keyboard back to
+// the trading screen the trader was in, not to the other notice, which had it at the
+// log-in. A fill is announced; the trader then asks for the account's details (查询 in the
+// banner): 期货资金账户详情 comes above the notice, where its 确认 can be clicked; the notice
+// stays above the trading screen.
 TEST(DesktopXKeys, ADialogTheTraderOpensComesAboveANoticeShownBefore) {
     EXPECT_TRUE(RunLoggedInOnDesktop([](Trader& trader, XHand& hand) {
         XDesktop& x = hand.X();
-        ASSERT_NO_FATAL_FAILURE(ReadTheLoginsNotices(trader, hand));
-        const xcb_window_t screen = XHand::Window(trader.MainFrame());
+        const HWND frame = trader.MainFrame();
+        const auto inScreen = [&] { return hand.HasKeyboard(frame) && IsChild(frame, GetFocus()); };
+        const auto where = [&] {
+            return "the active window is " + std::to_string(x.ActiveWindow()) + ", the keyboard in " + std::to_string(x.Focus()) +
+                   " (the trading screen is " + std::to_string(XHand::Window(frame)) + "); the terminal's keyboard is in \"" +
+                   GetWindowText(GetFocus()) + "\" of \"" + GetWindowText(GetAncestor(GetFocus(), GA_ROOT)) + "\"";
+        };
+        const std::tuple<HWND, const char*, const char*> notices[] = {
+            {trader.App().m_pDlgTextBox->m_hWnd, "通知", "确认"}, {trader.App().m_pDlgHTML->m_hWnd, "交易通知", "关闭"}};
+        for (const auto& [notice, name, button] : notices) {
+            const HWND shown = notice;
+            ASSERT_TRUE(trader.WaitFor([&] { return Testing::ShownByDesktop(shown); }, 20000)) << name << " never came";
+        }
+        ASSERT_TRUE(trader.WaitFor(inScreen, 10000)) << "the keyboard is not in the trading screen: " << where();
+        for (const auto& [notice, name, button] : notices) {
+            SCOPED_TRACE(name);
+            const HWND closed = notice;
+            hand.ClickButton(closed, button);
+            EXPECT_TRUE(trader.WaitFor([&] { return !IsWindowVisible(closed) && inScreen(); }, 10000))
+                << "closed, the notice did not give the keyboard back to the trading screen: " << where();
+            trader.HandleQueued();
+            hand.Settle();
+            EXPECT_TRUE(inScreen()) << "the keyboard left the trading screen: " << where();
+        }
+        const xcb_window_t screen = XHand::Window(frame);
         HWND panel = trader.App().m_pViewOrderStand->m_hWnd;
         const Trader::BrokerQuote q = trader.Quote("rb2705");
         ASSERT_TRUE(hand.TypeInto(GetDlgItem(panel, kPanelInstrument), "rb2705"));

@@ -515,7 +515,10 @@ void XHand::TypeOver(const std::string& text) {
     x_.AwaitWindowManager();
     if (!trader_.WaitFor([&] { return GetFocus() == Edit(field) && x_.Focus() == top; }, 5000))
         return ::testing::AssertionFailure() << "a click on the field " << GetDlgCtrlID(field)
-                                             << " did not give it the keyboard: the X server has it in " << x_.Focus();
+                                             << " did not give it the keyboard: the X server has it in " << x_.Focus()
+                                             << " (the field's window is " << top << "), the terminal in \"" << GetWindowText(GetFocus())
+                                             << "\" (" << GetDlgCtrlID(GetFocus()) << ") of \"" << GetWindowText(GetAncestor(GetFocus(), GA_ROOT))
+                                             << "\"";
     TypeOver(text);
     return Reads(field, text);
 }

@@ -51,6 +51,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/UiPrivate.h"
@@ -111,7 +112,8 @@ constexpr int kHeldActivationWaitMs = 1500;
 // program asked for the dialog that had the keyboard), or as it carries out a raise the
 // program made to keep a window above another (xfwm4: the notices of the log-in, raised
 // over the trading screen as it is shown). The request is made once more then
-// (AskOnceMore), unless the trader's input came between: when the window manager says it
+// (AskOnceMore), unless the trader's input (or a task bar's request to activate a window,
+// heard on the program's own connection) came between: when the window manager says it
 // has withdrawn the closed window (WM_STATE), or when it asks another window to take the
 // keyboard with the time of a hint given back (ICCCM's WM_TAKE_FOCUS, sent with the time
 // of the event it answers), not with the time of the trader's click on a title bar, or
@@ -121,6 +123,11 @@ struct AskedOfTheDesktop {
     QPointer<QWidget> to;
 };
 AskedOfTheDesktop g_asked;
+// The program's own requests sent in the trader's name (source 2) not heard back yet, by
+// window and time: a request of that source heard that is none of them is a task bar's or
+// a pager's, the trader's choice of a window, which ends what the program asked before.
+std::vector<std::pair<xcb_window_t, xcb_timestamp_t>> g_ownTradersRequests;
+constexpr std::size_t kOwnTradersRequestsKept = 32;  // more go unheard only on a lost connection
 // The X server's time of the last hint given back that the desktop heard of; 0 for none.
 xcb_timestamp_t g_lastHintBackAt = 0;
 // The window the program last raised without the keyboard (RaiseShownWithoutKeyboard),
@@ -298,9 +305,13 @@ public:
             NoteHintBack(*change);
             if (change->atom == m_ActiveWindow) NoteActiveWindow(*change);
             if (change->atom == m_WmState) NoteHintsTakenIn(*change);
-            const QPointer<QWidget> closed = g_asked.closed;
+            QPointer<QWidget> closed = g_asked.closed;
             if (change->atom != m_WmState || !closed || change->window != closed->internalWinId()) return false;
-            if (!closed->isVisible()) AskOnceMore(XCB_CURRENT_TIME);
+            // A task bar's request sent before this word ends the request made once more: the
+            // trader chose a window as the closed one went.
+            HearActivationRequestsSentSoFar();
+            closed = g_asked.closed;
+            if (closed && !closed->isVisible()) AskOnceMore(XCB_CURRENT_TIME);
             g_asked.closed = nullptr;  // once
             return false;
         }
@@ -617,7 +628,18 @@ void InstallActivationFilterOnce() {
     xcb_connection_t* connection = X11Connection();
     if (installed || !connection) return;
     installed = true;
-    HearActivationRequests([](std::uint32_t window) { ForgetRaised(window); });
+    HearActivationRequests([](std::uint32_t window, std::uint32_t source, xcb_timestamp_t time) {
+        ForgetRaised(window);
+        constexpr std::uint32_t kFromTrader = 2;
+        if (source != kFromTrader) return;
+        auto& own = g_ownTradersRequests;
+        const auto it = std::find(own.begin(), own.end(), std::make_pair(xcb_window_t{window}, time));
+        if (it != own.end()) {
+            own.erase(it);
+            return;
+        }
+        g_asked = {};  // a task bar's: the window manager's next moves are the trader's
+    });
     // Lives as long as the application.
     qGuiApp->installNativeEventFilter(new CAwaitedFocusFilter(InternAtom(connection, "_NET_ACTIVE_WINDOW"),
                                                               InternAtom(connection, "WM_PROTOCOLS"),
@@ -662,6 +684,10 @@ void Ask(QWidget& frame, xcb_timestamp_t time, bool forTrader) {
     // Without a time of its own the window manager would take one of its choosing.
     if (time == XCB_CURRENT_TIME) ServerTimeNow(time);
     request.data.data32[1] = time;
+    if (traders) {
+        if (g_ownTradersRequests.size() >= kOwnTradersRequestsKept) g_ownTradersRequests.erase(g_ownTradersRequests.begin());
+        g_ownTradersRequests.emplace_back(request.window, time);
+    }
     request.data.data32[2] = focus ? static_cast<xcb_window_t>(focus->winId()) : xcb_window_t{XCB_WINDOW_NONE};
     if (inProgram && g_inputTime != 0) SetUserTime(connection, request.window, g_inputTime);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;

@@ -24,7 +24,7 @@ namespace {
 struct HeardRequests {
     xcb_connection_t* connection = nullptr;
     xcb_atom_t activeWindow = XCB_ATOM_NONE;
-    std::function<void(std::uint32_t)> heard;
+    std::function<void(std::uint32_t, std::uint32_t, std::uint32_t)> heard;
 };
 HeardRequests* g_heardRequests = nullptr;  // lives as long as the program, once made
 
@@ -33,7 +33,8 @@ void DrainHeardRequests(HeardRequests& requests) {
     while (xcb_generic_event_t* event = xcb_poll_for_event(requests.connection)) {
         if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
             const auto* request = reinterpret_cast<const xcb_client_message_event_t*>(event);
-            if (request->type == requests.activeWindow) requests.heard(request->window);
+            if (request->type == requests.activeWindow)
+                requests.heard(request->window, request->data.data32[0], request->data.data32[1]);
         }
         std::free(event);
     }
@@ -41,7 +42,7 @@ void DrainHeardRequests(HeardRequests& requests) {
 
 }  // namespace
 
-void HearActivationRequests(std::function<void(std::uint32_t window)> heard) {
+void HearActivationRequests(std::function<void(std::uint32_t window, std::uint32_t source, std::uint32_t time)> heard) {
     if (g_heardRequests) return;
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {

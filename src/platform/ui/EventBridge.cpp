@@ -169,6 +169,8 @@ unsigned KeyStateFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
 // Above zero while WM_SETFOCUS gives the keyboard back to the control that had it as
 // the keyboard left its top-level window (FocusComesBack).
 int g_focusComingBack = 0;
+// The control that had the keyboard last while the toolkit has it in none (0 while one has it).
+HWND g_focusBeforeNone = 0;
 
 void SyncFocus() {
     QWidget* fw = QApplication::focusWidget();
@@ -188,6 +190,12 @@ void SyncFocus() {
     WindowData* into = oldTop != nowTop ? Data(nowTop) : nullptr;
     const bool back = into && into->focusLeft == now;
     if (into) into->focusLeft = 0;
+    // The keyboard coming into a top-level window from another: the control it came from is
+    // noted on it, also when the toolkit had the keyboard in none for a while between.
+    const HWND from = old ? old : g_focusBeforeNone;
+    const HWND fromTop = from && Data(from) ? GetAncestor(from, GA_ROOT) : 0;
+    if (WindowData* entered = now && fromTop != nowTop ? Data(nowTop) : nullptr; entered && fromTop) entered->focusCameFrom = from;
+    g_focusBeforeNone = now ? 0 : from;
     if (old && Data(old)) Platform::SendMessage(old, WM_KILLFOCUS, now, 0);
     if (!now || g_focus != now || !Data(now)) return;
     g_focusComingBack += back ? 1 : 0;
@@ -827,6 +835,11 @@ void ApplyCtlColor(WindowData& d, UINT ctlMsg) {
 using namespace UiPrivate;
 
 bool FocusComesBack() { return g_focusComingBack > 0; }
+
+HWND KeyboardCameFrom(HWND top) {
+    const WindowData* d = Data(top);
+    return d && Data(d->focusCameFrom) ? d->focusCameFrom : 0;
+}
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     WindowData* d = Data(hwnd);

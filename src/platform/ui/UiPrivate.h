@@ -196,6 +196,9 @@ struct WindowData {
     // The control of this top-level window that had the keyboard as it left the window
     // (0: none yet); the keyboard coming back to it is a return (FocusComesBack).
     HWND focusLeft = 0;
+    // The control of another top-level window that had the keyboard as the keyboard last
+    // came into this one (0: none known); see KeyboardCameFrom.
+    HWND focusCameFrom = 0;
     bool destroying = false;
     bool created = false;
     // When the layer last put this top-level window on top of the desktop's stack (a
@@ -506,11 +509,12 @@ void NoteManagerFocusesEveryWindowThatMayTakeTheKeyboard();
 // Whether the X window is one of the window manager's own: made by the X client that made
 // the window it names on the root window as its own (EWMH's _NET_SUPPORTING_WM_CHECK).
 bool WindowOfTheManager(xcb_connection_t* connection, std::uint32_t window);
-// Calls `heard` with the window of each request to activate a window (EWMH's
+// Calls `heard` with the window, the source (1 an application, 2 a task bar, a pager or a
+// program in the trader's name) and the time of each request to activate a window (EWMH's
 // _NET_ACTIVE_WINDOW) that reaches the window manager from now on, whoever sent it
 // (DesktopActivationHeard.cpp); HearActivationRequestsSentSoFar calls it at once for those
 // the X server took until then.
-void HearActivationRequests(std::function<void(std::uint32_t window)> heard);
+void HearActivationRequests(std::function<void(std::uint32_t window, std::uint32_t source, std::uint32_t time)> heard);
 void HearActivationRequestsSentSoFar();
 // Brings a top-level window shown without activation in front of the program's other
 // windows where the window manager left it beneath one (at once, or once the desktop shows
