@@ -246,8 +246,12 @@ std::string AccountStore::JournalPath(const std::string& broker, const std::stri
     static constexpr std::string_view kSuffix = ".journal";
     std::string path;
     path.reserve(root_.size() + broker.size() + investor.size() + day.size() + 3 + kSuffix.size());
-    path.append(root_).append(1, '/').append(broker).append(1, '/').append(investor).append(1, '/');
-    path.append(day).append(kSuffix);
+    path.append(root_);
+    for (const std::string* part : {&broker, &investor, &day}) {
+        path.push_back('/');
+        path.append(*part);
+    }
+    path.append(kSuffix);
     return path;
 }
 
