@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -158,7 +159,7 @@ void AccountStore::CloseFiles() {
 bool AccountStore::AppendedJournalsReached() {
     if (touched_.empty()) return false;
     for (auto* kv : touched_)
-        if (!files_.ReachedAlone(kv->first, kv->second.id)) return false;
+        if (!files_.ReachedAlone(kv->second.fromRoot, kv->second.id)) return false;
     for (auto* kv : touched_) kv->second.touched = false;
     touched_.clear();
     return true;
@@ -241,7 +242,17 @@ std::string AccountStore::Folder(const std::string& broker, const std::string& i
 
 std::string AccountStore::JournalPath(const std::string& broker, const std::string& investor,
                                       const std::string& day) const {
-    return Folder(broker, investor) + "/" + day + ".journal";
+    // Made once in its room: every record appended asks for it.
+    static constexpr std::string_view kSuffix = ".journal";
+    std::string path;
+    path.reserve(root_.size() + broker.size() + investor.size() + day.size() + 3 + kSuffix.size());
+    path.append(root_);
+    for (const std::string* part : {&broker, &investor, &day}) {
+        path.push_back('/');
+        path.append(*part);
+    }
+    path.append(kSuffix);
+    return path;
 }
 
 bool AccountStore::Open(std::string& error) {
@@ -1022,6 +1033,7 @@ AccountStore::OpenJournals::value_type* AccountStore::OpenJournal(const std::str
     Journal j;
     j.fd = fd;
     j.id = {st.st_dev, st.st_ino};
+    j.fromRoot = files_.FromTheRoot(path);
     j.size = static_cast<std::uint64_t>(st.st_size);
     j.tail.Read(fd, j.size);
     return &*journals_.emplace(path, j).first;
@@ -1042,9 +1054,12 @@ bool AccountStore::Append(const std::string& broker, const std::string& investor
         j->binding = Binding(kJournalKind, broker, investor, day);
     }
     std::uint64_t start = j->size + 8;  // after the record's head
-    std::string record;
-    AppendRecord(record, frames, j->binding);
-    if (!WriteRecord(*j, path, record)) return false;
+    record_.clear();
+    AppendRecord(record_, frames, j->binding);
+    const bool written = WriteRecord(*j, path, record_);
+    // The room is kept for the next record, up to what an ordinary record needs.
+    if (record_.capacity() > kKeptRecordBytes) std::string().swap(record_);
+    if (!written) return false;
     if (!j->touched) {
         j->touched = true;
         touched_.push_back(open);

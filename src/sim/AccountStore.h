@@ -272,6 +272,7 @@ private:
         DayCounts* day = nullptr;
         std::uint32_t binding = 0;  // of its records, once appended to
         bool touched = false;       // appended to since its path was last asked after
+        std::string fromRoot;       // its path as ReachedAlone asks after it (DataFiles::FromTheRoot)
         WrittenTail tail;           // what it ends in
     };
     using OpenJournals = std::map<std::string, Journal>;
@@ -330,6 +331,8 @@ private:
     bool deferSync_ = false;
     int passwordCost_ = kDefaultPasswordCost;
     OpenJournals journals_;                         // open journal files by path
+    std::string record_;                            // the record being appended, its room kept
+    static constexpr std::size_t kKeptRecordBytes = 64 * 1024;
     std::vector<OpenJournals::value_type*> touched_;  // appended to since their paths were asked after
     std::map<std::string, DayCounts> counts_;  // by "<broker>/<day>"
     std::mutex countsMutex_;                   // days are read back on several threads

@@ -306,12 +306,17 @@ DataFiles::Named DataFiles::WhatNames(const std::string& path, int fd, const Fil
     return Named::Other;
 }
 
-bool DataFiles::ReachedAlone(const std::string& path, const FileId& held) const {
+std::string DataFiles::FromTheRoot(const std::string& path) const {
     const char* inside = InsideOf(path);
-    if (lock_.Folder() < 0 || !inside) return false;
+    if (lock_.Folder() < 0 || !inside) return {};
+    return lock_.FullPath() + "/" + inside;
+}
+
+bool DataFiles::ReachedAlone(const std::string& fromRoot, const FileId& held) const {
+    if (lock_.Folder() < 0 || fromRoot.empty()) return false;
     struct stat named {};
-    return ::fstatat(AT_FDCWD, (lock_.FullPath() + "/" + inside).c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           named.st_dev == held.device && named.st_ino == held.inode && named.st_nlink == 1;
+    return ::fstatat(AT_FDCWD, fromRoot.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.device &&
+           named.st_ino == held.inode && named.st_nlink == 1;
 }
 
 bool DataFiles::Link(const std::string& path, const std::string& to) const {

@@ -92,10 +92,12 @@ public:
     // replaced; `what` says so). One question to the file system while it is the same.
     enum class Named { Same, Nothing, Other };
     Named WhatNames(const std::string& path, int fd, const FileId& held, std::string& what) const;
-    // Whether `path`, taken from the folder's path from the root (FullPath) as a start
-    // would name it, is the file `held` and that file has no other name: one question to
-    // the file system. Links on the way are followed, not one at `path` itself.
-    bool ReachedAlone(const std::string& path, const FileId& held) const;
+    // `path` taken from the folder's path from the root (FullPath), as a start would name
+    // it; empty when `path` is not in the folder held.
+    std::string FromTheRoot(const std::string& path) const;
+    // Whether `fromRoot` (FromTheRoot) is the file `held` and that file has no other name:
+    // one question to the file system. Links on the way are followed, not one at the end.
+    bool ReachedAlone(const std::string& fromRoot, const FileId& held) const;
     // Gives the file a second name, never over another file (errno EEXIST then).
     bool Link(const std::string& path, const std::string& to) const;
     bool Rename(const std::string& from, const std::string& to) const;
