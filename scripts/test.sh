@@ -10,8 +10,8 @@ scripts/install-deps.sh
 start=$(date +%s)
 scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=ON -DVX_BENCH=ON
 echo "build: $(( $(date +%s) - start )) s"
+jobs=$(scripts/test-jobs.sh)
 cd "$dir"
-jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 # The journeys and window tests drive real windows in real time: on a loaded machine a
 # step can come late, so a test that fails runs once more; one failing twice fails.
