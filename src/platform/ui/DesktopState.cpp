@@ -29,6 +29,13 @@ namespace UiPrivate {
 
 namespace {
 
+// Brought back from minimised maximised by the program, the window manager has not said
+// it is maximised yet (see BackFromMinimised): the normal size it may report on the way is
+// none of the window's, and a fit to the work area would take the maximised state off.
+bool ComingBackMaximised(const WindowData& d) {
+    return d.desk.maximisedBackBy && std::chrono::steady_clock::now() <= *d.desk.maximisedBackBy;
+}
+
 // The widths of the frame the desktop last drew around a window of the program: the frame
 // a window shown for the first time will most likely get.
 QMargins g_usualFrame;
@@ -212,7 +219,9 @@ QRect WorkAreaAt(const QRect& r) {
 // there would move the window to the corner for good.
 bool FitOnceBack(HWND hwnd, Where where) {
     WindowData* d = Data(hwnd);
-    if (!d || !d->frame || !d->frame->isVisible() || d->frame->isMaximized() || d->frame->isMinimized()) return false;
+    if (!d || !d->frame || !d->frame->isVisible() || d->frame->isMaximized() || d->frame->isMinimized() ||
+        ComingBackMaximised(*d))
+        return false;
     QRect now = d->frame->geometry();
     const QRect heard = now;
     QRect pixels;
@@ -307,7 +316,7 @@ bool OnTheWayBackMaximised(WindowData& d) {
     const QWindow* w = d.frame->windowHandle();
     const Qt::WindowStates reported = w ? w->windowStates() : d.frame->windowState();
     const bool maximised = (reported & Qt::WindowMaximized) && !(reported & Qt::WindowMinimized);
-    if (!maximised && std::chrono::steady_clock::now() <= *d.desk.maximisedBackBy) return true;
+    if (!maximised && ComingBackMaximised(d)) return true;
     d.desk.maximisedBackBy.reset();
     return maximised;
 }
