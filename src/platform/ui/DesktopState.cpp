@@ -29,6 +29,13 @@ namespace UiPrivate {
 
 namespace {
 
+// Brought back from minimised maximised by the program, the window manager has not said
+// it is maximised yet (see BackFromMinimised): the normal size it may report on the way is
+// none of the window's, and a fit to the work area would take the maximised state off.
+bool ComingBackMaximised(const WindowData& d) {
+    return d.desk.maximisedBackBy && std::chrono::steady_clock::now() <= *d.desk.maximisedBackBy;
+}
+
 // The widths of the frame the desktop last drew around a window of the program: the frame
 // a window shown for the first time will most likely get.
 QMargins g_usualFrame;
@@ -212,7 +219,9 @@ QRect WorkAreaAt(const QRect& r) {
 // there would move the window to the corner for good.
 bool FitOnceBack(HWND hwnd, Where where) {
     WindowData* d = Data(hwnd);
-    if (!d || !d->frame || !d->frame->isVisible() || d->frame->isMaximized() || d->frame->isMinimized()) return false;
+    if (!d || !d->frame || !d->frame->isVisible() || d->frame->isMaximized() || d->frame->isMinimized() ||
+        ComingBackMaximised(*d))
+        return false;
     QRect now = d->frame->geometry();
     const QRect heard = now;
     QRect pixels;
@@ -280,6 +289,40 @@ void PlacedWhileAway(WindowData& d, const QRect& asked) {
     }
 }
 
+namespace {
+
+// The time a loaded window manager takes to work through the toolkit's requests that bring
+// a minimised window back maximised.
+constexpr auto kMaximisedBackMs = std::chrono::milliseconds(5000);
+
+// A minimised window comes back in the state it had before. Maximised, the toolkit asks
+// the window manager (X11) to map it, take the maximised state off and put it on again:
+// on its way it may report the window minimised without that state, then normal, before it
+// reports it maximised. Those are not the desktop's changes: the program does not act on
+// them (a minimise, a fit to the work area, which some window managers, icewm, take as an
+// end of the maximised state).
+void BackFromMinimised(WindowData& d) {
+    QWidget* f = d.frame;
+    if ((f->windowState() & Qt::WindowMaximized) && X11Connection())
+        d.desk.maximisedBackBy = std::chrono::steady_clock::now() + kMaximisedBackMs;
+    f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
+}
+
+// Whether a change the toolkit heard of is the window manager's answer, on its way, to
+// the program bringing the window back maximised. Its last answer, maximised, ends the way
+// back, as does the time it has for it.
+bool OnTheWayBackMaximised(WindowData& d) {
+    if (!d.desk.maximisedBackBy) return false;
+    const QWindow* w = d.frame->windowHandle();
+    const Qt::WindowStates reported = w ? w->windowStates() : d.frame->windowState();
+    const bool maximised = (reported & Qt::WindowMaximized) && !(reported & Qt::WindowMinimized);
+    if (!maximised && ComingBackMaximised(d)) return true;
+    d.desk.maximisedBackBy.reset();
+    return maximised;
+}
+
+}  // namespace
+
 void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
     QWidget* f = d.frame;
     const bool minimizing = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;
@@ -287,6 +330,7 @@ void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
     // again, from its state before. Its state changed while it was hidden, the toolkit
     // mapped it behind the program's back (the window manager had it minimised).
     d.desk.hiddenMinimised = false;
+    d.desk.maximisedBackBy.reset();  // a state the program gives now stands over one on its way
     if (!wasVisible && !minimizing && cmd != SW_RESTORE && f->isMinimized())
         SetStateQuietly(d, f->windowState() & ~Qt::WindowMinimized);
     if (!wasVisible && !minimizing && cmd != SW_SHOWMAXIMIZED && !f->isMaximized() && !f->isMinimized()) {
@@ -334,14 +378,14 @@ void ShowTopLevel(WindowData& d, int cmd, bool wasVisible) {
     case SW_SHOWMINNOACTIVE: f->showMinimized(); break;
     case SW_SHOWNOACTIVATE:
         // Shown in its most recent state: a minimized one as it was before.
-        f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
+        if (f->isMinimized()) BackFromMinimised(d);
         f->show();
         break;
     case SW_RESTORE:
         // A minimized window comes back as it was before (maximized or not); any other
         // window comes back at its normal size.
         if (f->isMinimized()) {
-            f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
+            BackFromMinimised(d);
             f->show();
         } else {
             f->showNormal();
@@ -415,7 +459,7 @@ bool OnDesktopStateChange(WindowData& d, QWindowStateChangeEvent& change, const 
     // from minimised, or un-maximises, lies within the work area of its screen, at its
     // normal place where the window manager may not know it.
     const Qt::WindowStates now = d.frame->windowState(), before = change.oldState();
-    if (d.desk.changing) return base();
+    if (d.desk.changing || OnTheWayBackMaximised(d)) return base();
     const HWND hwnd = d.hwnd;
     if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) {
         if (d.frame->isHidden()) return base();  // put away already (with its owner, in the tray)

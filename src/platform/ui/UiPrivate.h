@@ -10,6 +10,7 @@
 #include <QRegion>
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -118,6 +119,10 @@ struct DesktopState {
     bool restoredByDesktop = false;
     // SC_MAXIMIZE sent for a maximise the desktop did, until its handling maximises.
     bool maximiseAsked = false;
+    // Brought back from minimised by the program, maximised: until the window manager says
+    // so (or the time it has for it is up), the states it reports on the way are its
+    // answers to the toolkit's request, not changes of its own.
+    std::optional<std::chrono::steady_clock::time_point> maximisedBackBy;
     // FitWindowToWorkArea placed the window: it fits again once the desktop's frame is
     // known (its widths when it last fitted).
     bool keepInWorkArea = false;
