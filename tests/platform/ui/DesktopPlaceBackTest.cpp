@@ -226,7 +226,7 @@ TEST(DesktopPlaceBack, AWindowPlacedByItsFrameComesBackWhereItWasUnderAWindowMan
     FitWindowToWorkArea(screen);
     ShowWindow(screen, SW_SHOW);
     ASSERT_TRUE(AnswerUntil(manager, true, [&] { return Testing::ShownByDesktop(screen); })) << "the screen did not show";
-    // Framed, the program places it once more with the frame's widths: where it is once
+    // Framed, the program may place it once more with the frame's widths: where it is once
     // that is done (no move for longer than the program waits for a window manager).
     int x = -1, y = -1;
     QElapsedTimer still;
