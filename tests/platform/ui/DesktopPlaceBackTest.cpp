@@ -6,9 +6,12 @@
 // (_NET_FRAME_EXTENTS). The window the program placed by its frame's corner before it was
 // framed (the toolkit then gives it north-west gravity) is let go where its frame was as it
 // is hidden, as awesome does; shown again, it is first mapped there. The program asks for
-// its place back then, as the frame's corner. A window the program placed anew while it
-// was hidden (a box centred again on the dialog that raised it) is mapped there once, and
-// stays where the window manager mapped it. Skipped only when no X server can be started.
+// its place back then, as the frame's corner. One the program heard was let go there it
+// places back itself while hidden (the toolkit then gives it static gravity): the window
+// manager maps it where it is, its frame around it, as awesome does. A window the program
+// placed anew while it was hidden (a box centred again on the dialog that raised it) is
+// mapped there once, and stays where the window manager mapped it. Skipped only when no X
+// server can be started.
 #include <xcb/xcb.h>
 
 #include <QElapsedTimer>
@@ -41,11 +44,17 @@ constexpr int kBorder = 1, kTitleBar = 22;
 template <class T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
+// How the window manager maps a window of static gravity: where the window is, the frame
+// around it, as ICCCM has it (awesome), or lower by its title bar, as fvwm maps one a few
+// pixels below its place. A window of any other gravity has its frame's corner there.
+enum class StaticMapping { InPlace, Lower };
+
 // The window manager's part, on an X connection of its own. A window it frames has its
-// frame's corner where the window was, and the window below the title bar once that is hung.
+// frame's corner where it maps it, and the window below the title bar once that is hung.
 class CFramingWindowManager {
 public:
-    CFramingWindowManager() : m_connection(xcb_connect(CXvfbEnvironment::display.c_str(), nullptr)) {
+    explicit CFramingWindowManager(StaticMapping staticMapping)
+        : m_connection(xcb_connect(CXvfbEnvironment::display.c_str(), nullptr)), m_staticMapping(staticMapping) {
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         m_extents = Atom("_NET_FRAME_EXTENTS");
         const xcb_atom_t supported = m_extents;
@@ -63,6 +72,10 @@ public:
     CFramingWindowManager(const CFramingWindowManager&) = delete;
     CFramingWindowManager& operator=(const CFramingWindowManager&) = delete;
 
+    // Whether it tells a window it lets go where it left it (a configure notice sent to the
+    // window), as a window manager may, or lets the program find out later or never.
+    void TellWhereLetGo(bool tell) { m_tellWhereLetGo = tell; }
+
     // Carries out what the program asked for so far; the title bars hung where asked.
     void Answer(bool hangTitleBars) {
         Sync();
@@ -76,6 +89,7 @@ public:
                 if (const auto framed = m_frames.find(window); framed != m_frames.end()) {
                     xcb_reparent_window(m_connection, window, m_root, static_cast<std::int16_t>(framed->second.x),
                                         static_cast<std::int16_t>(framed->second.y));
+                    if (m_tellWhereLetGo) Tell(window, framed->second.x, framed->second.y);
                     m_frames.erase(framed);
                 }
             }
@@ -102,11 +116,13 @@ private:
         bool titled = false;
     };
 
-    // Maps the window with its frame's corner where it is, the title bar not hung yet.
+    // Maps the window where it is, the title bar not hung yet: the frame's corner there, or
+    // for a window of static gravity mapped in place, the frame around it.
     void Manage(xcb_window_t window) {
         int x = 0, y = 0;
         Where(window, x, y);
-        m_frames[window] = Frame{x, y, false};
+        const bool around = m_staticMapping == StaticMapping::InPlace && StaticGravity(window);
+        m_frames[window] = Frame{x - (around ? kBorder : 0), y - (around ? kTitleBar : 0), false};
         const std::uint32_t extents[] = {kBorder, kBorder, kTitleBar, kBorder};  // left, right, top, bottom
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_extents, XCB_ATOM_CARDINAL, 32, 4, extents);
         xcb_map_window(m_connection, window);
@@ -136,6 +152,20 @@ private:
         if (sized) xcb_configure_window(m_connection, request.window, sized, size.data());
         if (request.value_mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y)) Title(request.window, frame);
     }
+    // A configure notice sent to the window: the place the window is at, its size unchanged.
+    void Tell(xcb_window_t window, int x, int y) {
+        Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr),
+                                             &std::free);
+        if (!size) return;
+        xcb_configure_notify_event_t told{};
+        told.response_type = XCB_CONFIGURE_NOTIFY;
+        told.event = told.window = window;
+        told.x = static_cast<std::int16_t>(x);
+        told.y = static_cast<std::int16_t>(y);
+        told.width = size->width;
+        told.height = size->height;
+        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&told));
+    }
     bool StaticGravity(xcb_window_t window) {
         Reply<xcb_get_property_reply_t> hints(
             xcb_get_property_reply(
@@ -156,9 +186,11 @@ private:
     void Sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
     xcb_connection_t* m_connection;
+    const StaticMapping m_staticMapping;
     xcb_window_t m_root = 0;
     xcb_atom_t m_extents = XCB_ATOM_NONE;
     std::map<xcb_window_t, Frame> m_frames;
+    bool m_tellWhereLetGo = false;
 };
 
 xcb_window_t X(HWND top) { return static_cast<xcb_window_t>(Testing::NativeWindow(top)); }
@@ -186,7 +218,7 @@ TEST(DesktopPlaceBack, AWindowPlacedByItsFrameComesBackWhereItWasUnderAWindowMan
     CRecorderWindow screen, dialog;
     ASSERT_TRUE(screen.Create(0, CRect(200, 150, 600, 450), "screen", WS_OVERLAPPEDWINDOW));
     ASSERT_TRUE(dialog.Create(screen, CRect(20, 20, 220, 120), "dialog", WS_POPUP | WS_CAPTION));
-    CFramingWindowManager manager;
+    CFramingWindowManager manager(StaticMapping::InPlace);
     // A window it owns shown first (the statement before the trading screen) makes its X
     // window: placed then, it is placed by its frame's corner.
     ShowWindow(dialog, SW_SHOWNA);
@@ -194,7 +226,7 @@ TEST(DesktopPlaceBack, AWindowPlacedByItsFrameComesBackWhereItWasUnderAWindowMan
     FitWindowToWorkArea(screen);
     ShowWindow(screen, SW_SHOW);
     ASSERT_TRUE(AnswerUntil(manager, true, [&] { return Testing::ShownByDesktop(screen); })) << "the screen did not show";
-    // Framed, the program places it once more with the frame's widths: where it is once
+    // Framed, the program may place it once more with the frame's widths: where it is once
     // that is done (no move for longer than the program waits for a window manager).
     int x = -1, y = -1;
     QElapsedTimer still;
@@ -205,10 +237,19 @@ TEST(DesktopPlaceBack, AWindowPlacedByItsFrameComesBackWhereItWasUnderAWindowMan
         if (nowX != x || nowY != y) x = nowX, y = nowY, still.restart();
         return still.elapsed() > 400;
     })) << "the screen did not stay in its place";
-    for (int round = 1; round <= 3; ++round) {
-        SCOPED_TRACE("shown again " + std::to_string(round));
+    // Hidden, the program hears where the window manager let the window go or not (it may
+    // hear it late, the window shown again meanwhile): the window comes back where it was.
+    int round = 0;
+    for (const bool told : {false, true, false}) {
+        SCOPED_TRACE("shown again " + std::to_string(++round) + (told ? ", told where it was let go" : ""));
+        manager.TellWhereLetGo(told);
         ShowWindow(screen, SW_HIDE);
         ASSERT_TRUE(AnswerUntil(manager, false, [&] { return !IsWindowVisible(screen); }));
+        if (told) {
+            RECT heard{};
+            ASSERT_TRUE(Testing::PumpUntil([&] { return GetWindowRect(screen, &heard) && heard.left != x; }))
+                << "the program did not hear where its window was let go";
+        }
         Testing::Pump();
         ShowWindow(screen, SW_SHOWNA);
         // Shown before the title bar is hung: the program asks for its place meanwhile.
@@ -235,7 +276,7 @@ TEST(DesktopPlaceBack, ABoxPlacedAnewWhileHiddenIsMappedWhereItIsShownAndNeverMo
     if (CXvfbEnvironment::display.empty()) GTEST_SKIP() << CXvfbEnvironment::why;
     CRecorderWindow box;
     ASSERT_TRUE(box.Create(0, CRect(300, 200, 500, 300), "box", WS_POPUP | WS_CAPTION));
-    CFramingWindowManager manager;
+    CFramingWindowManager manager(StaticMapping::Lower);
     ShowWindow(box, SW_SHOWNA);
     ASSERT_TRUE(AnswerUntil(manager, true, [&] { return Testing::ShownByDesktop(box); })) << "the box did not show";
     ShowWindow(box, SW_HIDE);
