@@ -350,12 +350,12 @@ private:
     // WM_TAKE_FOCUS) where the window's hint says it takes none: so i3 does for a window
     // mapped without the keyboard, when the program activates it. Unanswered, the window
     // manager would show the window as the active one while the X server's keyboard stays
-    // where it was, and the keys typed into it went to another window. Only such a request
-    // is answered: one sent after the window manager heard the hint given back comes with
-    // the keyboard given by the window manager itself, and answered late it would take the
-    // keyboard back from where the trader has put it since (a click on another window).
-    // And only for the window the program asked to be the active one: a notice shown
-    // without the keyboard never takes it.
+    // where it was, and the keys typed into it went to another window. A request sent
+    // while the hint said so is answered only for the window the program asked to be the
+    // active one: a notice shown without the keyboard never takes it. One sent after the
+    // window manager heard the hint given back mostly comes with the keyboard given by the
+    // window manager itself; answered late it must not take the keyboard back from where
+    // the trader has put it since (a click on another window): see TakeTheKeyboardAskedFor.
     static void TakeFocus(xcb_window_t window, xcb_timestamp_t time) {
         QWidget* top = TopLevelOf(window);
         xcb_connection_t* connection = X11Connection();
@@ -382,7 +382,30 @@ private:
             xcb_flush(connection);
             return;
         }
-        if (AskedWhileHintHeldBack(*top, time) || g_raisedWithoutKeyboard == top) TellWhereTheKeyboardIs(connection, *top, time);
+        if (AskedWhileHintHeldBack(*top, time) || g_raisedWithoutKeyboard == top)
+            TellWhereTheKeyboardIs(connection, *top, time);
+        else
+            TakeTheKeyboardAskedFor(connection, *top, window, time);
+    }
+
+    // The window manager names a window that takes the keyboard its active one and asks it
+    // to take the keyboard, while the X server's keyboard is elsewhere: the window takes
+    // it, as ICCCM asks of a window told so. Such a window manager keeps treating a window
+    // whose hint said it takes no keyboard as it mapped it as one that takes none, also
+    // once the hint is back: it gives it the keyboard in no other way (herbstluftwm, with
+    // the windows shown again after an unlock: the keys typed into 银期转账 went nowhere,
+    // and the trading screen, clicked as 银期转账 closed, never took the keyboard from the
+    // order panel). With the request's time, or, for a request without one, the X server's
+    // time before the window manager's word is read: the X server refuses the move when
+    // the keyboard moved after it (the trader's click elsewhere since). Not for a window
+    // a modal dialog blocks: the dialog takes the keyboard in its place.
+    static void TakeTheKeyboardAskedFor(xcb_connection_t* connection, QWidget& top, xcb_window_t window,
+                                        xcb_timestamp_t time) {
+        if (BlockingDialogFrame(&top)) return;
+        if (time == XCB_CURRENT_TIME && !ServerTimeNow(time)) return;
+        if (NamedActive(connection) != window || HasInputFocus(connection, window)) return;
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, time);
+        xcb_flush(connection);
     }
 
     // A window shown without the keyboard that the window manager takes for the active one

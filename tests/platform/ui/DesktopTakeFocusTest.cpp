@@ -7,9 +7,11 @@
 // and the desktop has shown it: then its list is again the one it had, the other
 // protocols untouched and nothing else in it. A window manager that replaced the one seen
 // is not taken for it, nor is one that names such a window active while the keyboard
-// already sits in its own window. The program runs on an X server of its own (Xvfb, no
-// window manager), and a second X client plays the window manager (it maps a window asked
-// for and sets WM_STATE). Skipped only when no X server can be started.
+// already sits in its own window. A window the window manager names active and asks to
+// take the keyboard (WM_TAKE_FOCUS) while the keyboard is elsewhere takes it, unless the
+// request was overtaken. The program runs on an X server of its own (Xvfb, no window
+// manager), and a second X client plays the window manager (it maps a window asked for and
+// sets WM_STATE). Skipped only when no X server can be started.
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
@@ -86,8 +88,7 @@ public:
             const xcb_atom_t wmState = Atom("WM_STATE");
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, state);
             if (m_focusesEvery && !TakesInput(window) && Lists(window, Atom("WM_TAKE_FOCUS"))) {
-                xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, Atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW,
-                                    32, 1, &window);
+                NameActive(window);
                 KeepTheKeyboard();
             }
             xcb_map_window(m_connection, window);
@@ -101,6 +102,25 @@ public:
         Sync();
     }
     void KeepTheKeyboard() { GiveKeyboard(m_check); }
+    xcb_window_t Own() const { return m_check; }
+    // Names the window its active one (EWMH's _NET_ACTIVE_WINDOW).
+    void NameActive(xcb_window_t window) {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, Atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1,
+                            &window);
+        Sync();
+    }
+    // Asks the window to take the keyboard (ICCCM's WM_TAKE_FOCUS), with the time given.
+    void AskToTakeTheKeyboard(xcb_window_t window, xcb_timestamp_t time) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = Atom("WM_PROTOCOLS");
+        message.data.data32[0] = Atom("WM_TAKE_FOCUS");
+        message.data.data32[1] = time;
+        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        Sync();
+    }
     // The window that has the X server's keyboard.
     xcb_window_t Keyboard() {
         Reply<xcb_get_input_focus_reply_t> now(
@@ -245,6 +265,71 @@ TEST(DesktopTakeFocus, AWindowShownWithoutTheKeyboardListsWmTakeFocusOnlyOnceSho
         second.DestroyWindow();
         Testing::Pump();
     }
+}
+
+// Two windows of the program shown with the keyboard, `other` last (the window the program
+// activated last is not the one asked). The window manager names a window active, the
+// keyboard in `other` or in the window manager's own, then asks `asked` to take the
+// keyboard, with no time (as herbstluftwm does) or with one from before the keyboard's
+// last move: `asked` takes it where the window manager names it active and the request was
+// not overtaken, and the keyboard stays where it is otherwise.
+TEST(DesktopTakeFocus, AWindowNamedActiveAndAskedToTakeTheKeyboardTakesItUnlessTheRequestWasOvertaken) {
+    if (CXvfbEnvironment::display.empty()) GTEST_SKIP() << CXvfbEnvironment::why;
+    CWindowManager manager("", false);
+    CRecorderWindow asked, other;
+    int left = 100;
+    for (CRecorderWindow* window : {&asked, &other}) {
+        ASSERT_TRUE(window->Create(0, CRect(left, 100, left + 300, 300), "window", WS_OVERLAPPEDWINDOW));
+        left += 400;
+        ShowWindow(*window, SW_SHOW);
+        ASSERT_TRUE(Testing::PumpUntil([&] {
+            Flush();
+            manager.Answer();
+            return Testing::ShownByDesktop(*window);
+        }, 20000)) << "a window was not shown";
+    }
+    const auto a = static_cast<xcb_window_t>(Testing::NativeWindow(asked));
+    const auto o = static_cast<xcb_window_t>(Testing::NativeWindow(other));
+    struct Case {
+        const char* name;
+        xcb_window_t named;    // the window the window manager names active
+        bool keyboardInOther;  // else in the window manager's own
+        xcb_timestamp_t time;  // the request's
+        bool takes;
+    };
+    const Case cases[] = {
+        {"the keyboard in another window of the program, a request without a time", a, true, XCB_CURRENT_TIME, true},
+        {"the keyboard in the window manager's own", a, false, XCB_CURRENT_TIME, true},
+        {"another window named active", o, true, XCB_CURRENT_TIME, false},
+        {"a request older than the keyboard's last move", a, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const xcb_window_t before = c.keyboardInOther ? o : manager.Own();
+        manager.GiveKeyboard(before);
+        manager.NameActive(c.named);
+        Flush();
+        Testing::Pump();
+        ASSERT_EQ(manager.Keyboard(), before);
+        manager.AskToTakeTheKeyboard(a, c.time);
+        if (c.takes) {
+            EXPECT_TRUE(Testing::PumpUntil([&] {
+                Flush();
+                return manager.Keyboard() == a;
+            }, 20000)) << "the keyboard stayed in " << manager.Keyboard();
+        } else {
+            // A move the program makes shows within this wait (on a machine too slow for it
+            // the check passes and misses the fault, it never fails wrongly).
+            Testing::PumpUntil([&] {
+                Flush();
+                return manager.Keyboard() != before;
+            }, 1000);
+            EXPECT_EQ(manager.Keyboard(), before) << "the keyboard left for " << manager.Keyboard();
+        }
+    }
+    asked.DestroyWindow();
+    other.DestroyWindow();
+    Testing::Pump();
 }
 
 }  // namespace TakeFocus
