@@ -140,10 +140,19 @@ bool XDesktop::Viewable(xcb_window_t window) {
 std::size_t XDesktop::ColoursShown(xcb_window_t window) {
     auto geometry = Owned(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
     if (!geometry) return 0;
-    auto image = Owned(xcb_get_image_reply(connection_,
-                                           xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
-                                                         geometry->height, ~0u),
-                                           nullptr));
+    return ColoursIn(window, Area{0, 0, geometry->width, geometry->height});
+}
+
+std::size_t XDesktop::ColoursOnScreen(const Area& part) { return ColoursIn(root_, part); }
+
+std::size_t XDesktop::ColoursIn(xcb_window_t window, const Area& part) {
+    if (part.width <= 0 || part.height <= 0) return 0;
+    auto image = Owned(xcb_get_image_reply(
+        connection_,
+        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(part.x),
+                      static_cast<std::int16_t>(part.y), static_cast<std::uint16_t>(part.width),
+                      static_cast<std::uint16_t>(part.height), ~0u),
+        nullptr));
     if (!image || image->depth != 24) return 0;
     const auto* pixels = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
     const int count = xcb_get_image_data_length(image.get()) / 4;

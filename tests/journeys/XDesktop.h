@@ -62,6 +62,12 @@ public:
         std::string Text() const;  // "x,y widthxheight"
     };
     bool Placed(xcb_window_t window, Area& area);
+    // How many colours a part of the window (in its own pixels) holds, read back from the X
+    // server (0 when it cannot be read). Under a compositing window manager that is what
+    // the program drew into it; what the screen shows there is read by ColoursOnScreen (a
+    // part of the screen: what the compositor painted, windows above it included).
+    std::size_t ColoursIn(xcb_window_t window, const Area& part);
+    std::size_t ColoursOnScreen(const Area& part);
     // A top-level window's place with the frame the window manager draws around it, as it
     // says (_NET_FRAME_EXTENTS; a frame window may hold invisible borders or shadows
     // beside it, metacity's does), else its frame window's.
