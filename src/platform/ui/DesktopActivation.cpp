@@ -321,6 +321,7 @@ public:
         if (focus->detail == XCB_NOTIFY_DETAIL_POINTER) return false;
         if (kind == XCB_FOCUS_IN) KeepKeyboardInBlockingDialog(*focus);
         if (kind == XCB_FOCUS_OUT) NoteKeyboardLeft(*focus);
+        if (KeepKeyboardGivenBack(*focus, kind == XCB_FOCUS_IN)) return false;
         if (!g_awaited.frame) return false;
         if (g_awaited.givenBack && !Before(focus->sequence, g_awaited.givenBackBefore)) {
             g_awaited = {};
@@ -662,6 +663,7 @@ void InstallActivationFilterOnce() {
             return;
         }
         g_asked = {};  // a task bar's: the window manager's next moves are the trader's
+        ForgetKeyboardGivenBack(nullptr);
     });
     // Lives as long as the application.
     qGuiApp->installNativeEventFilter(new CAwaitedFocusFilter(InternAtom(connection, "_NET_ACTIVE_WINDOW"),
@@ -930,6 +932,7 @@ void NoteShownByProgram(QWidget& frame) {
 
 void NoteActivation(QWidget& frame) {
     InstallActivationFilterOnce();
+    ForgetKeyboardGivenBack(&frame);
     // The window manager may give it the keyboard now: one whose hint still says it takes
     // none takes it when the window manager tells it to (WM_TAKE_FOCUS, answered by
     // CAwaitedFocusFilter for the window the program asked to be the active one).
@@ -1030,6 +1033,7 @@ void NoteRaisedToKeepStacking(QWidget& frame) {
 }
 
 void NoteInputElsewhere(QWidget* target, unsigned long time) {
+    ForgetKeyboardGivenBack(target ? target->window() : nullptr);
     g_raisedToKeepStacking.clear();  // the trader acts: the window manager's next moves may be his
     if (time != 0) g_inputTime = static_cast<xcb_timestamp_t>(time);
     g_inputAnswered = false;

@@ -27,6 +27,7 @@ class QPainter;
 class QScreen;
 class QWindow;
 struct xcb_connection_t;
+struct xcb_focus_in_event_t;
 
 namespace Platform {
 class CMessageLoop;
@@ -549,6 +550,16 @@ void AskDesktopToActivate(QWidget& frame);
 // back). The activation follows the hide: a window manager that raises a window as it
 // activates it would put it above the windows it owns still on the screen.
 void HandKeyboardOver(QWidget& from, QWidget& to);
+// The keyboard given back to `to` as another window went stays there, whatever window the
+// window manager gives it to on its own as it takes that window down (DesktopGivenBack.cpp):
+// NoteKeyboardGivenBackOnGoing notes it; ForgetKeyboardGivenBack ends it as the trader's
+// input or the program's activation goes to another window than `unless` (null: any, a
+// task bar's request); KeepKeyboardGivenBack, for each X focus event (`in`: a FocusIn, else
+// a FocusOut; they share their layout) before the toolkit has it, tells the toolkit that
+// the keyboard stayed in `to` and moves it back there; true when it changed the event.
+void NoteKeyboardGivenBackOnGoing(QWidget& to);
+void ForgetKeyboardGivenBack(const QWidget* unless);
+bool KeepKeyboardGivenBack(xcb_focus_in_event_t& focus, bool in);
 void NoteTradersGesture();
 // The X server's time now (DesktopTime.cpp); false off X11 or when the server did not
 // answer.

@@ -1267,7 +1267,9 @@ void HideActivating(HWND hwnd, HWND next) {
     WindowData* n = next && next != hwnd && IsWindowVisible(next) && IsWindowEnabled(next) ? Data(GetAncestor(next, GA_ROOT)) : nullptr;
     if (d && d->frame && d->frame->isWindow() && n && n->frame && n->hwnd != hwnd) HandKeyboardOver(*d->frame, *n->frame);
     ShowWindow(hwnd, SW_HIDE);
-    if (n && IsWindowVisible(next)) SetActiveWindow(next);
+    if (!n || !IsWindowVisible(next)) return;
+    SetActiveWindow(next);
+    if ((n = Data(GetAncestor(next, GA_ROOT))) && n->frame) NoteKeyboardGivenBackOnGoing(*n->frame);
 }
 
 void SetActiveWindowOnceShown(HWND hwnd) {

@@ -174,7 +174,9 @@ void SetActiveWindowOnceShown(HWND hwnd);
 // that raised it). The X server's keyboard comes to `next` while the window is still on
 // the screen: the window manager never finds it in a window it withdraws, which it would
 // answer by moving the keyboard where it chose (awesome: into a window of its own, while
-// taking `next` for the active one). Only hidden when `next` is null, hidden or disabled.
+// taking `next` for the active one). Nor does a notice the window leaves under the pointer
+// take the keyboard from `next` (a window manager whose focus follows the pointer gives it
+// one). Only hidden when `next` is null, hidden or disabled.
 void HideActivating(HWND hwnd, HWND next);
 // Brings a shown top-level window that does not take the keyboard now (a notice) in front
 // of the program's other windows, where the window manager placed it beneath one; the

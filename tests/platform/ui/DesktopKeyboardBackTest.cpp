@@ -177,6 +177,11 @@ public:
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_wmState, m_wmState, 32, 2, withdrawn);
         Sync();
     }
+    // Moves the pointer to a point of the screen, as the trader's hand does.
+    void MovePointer(std::int16_t x, std::int16_t y) {
+        xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, x, y, 0);
+        Sync();
+    }
     void PressKey(xcb_keysym_t symbol) {
         const xcb_keycode_t code = KeyCode(symbol);
         xcb_test_fake_input(m_connection, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
@@ -376,6 +381,51 @@ TEST_P(DesktopKeyboardBack, TheDialogIsAskedForOnceMoreAfterTheWindowManagerWith
 INSTANTIATE_TEST_SUITE_P(, DesktopKeyboardBack,
                          ::testing::Values(Case{"NothingBetween", false, 2}, Case{"TypedBetween", true, 1}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+struct GoneCase {
+    const char* name;
+    bool pointerMoved;  // the trader moved the pointer after the close, before the window manager moved the keyboard
+};
+
+using DesktopKeyboardBackAsAWindowGoes = OnTheDesktop<GoneCase>;
+
+// A box over a notice shown without the keyboard closes with the keyboard, which the
+// program gives back to the screen; the window manager then gives the keyboard to the
+// notice, which now lies under the pointer (a window manager whose focus follows the
+// pointer does so as the box goes, after the program's request or before it). With the
+// pointer where it was, the key typed next goes to the screen, where the X server's
+// keyboard goes back, and the window manager is asked for the screen once more; the
+// pointer moved onto the notice is the trader's choice of it, and it keeps the keyboard.
+TEST_P(DesktopKeyboardBackAsAWindowGoes, TheNoticeUnderThePointerTakesNoKeyFromTheScreen) {
+    const GoneCase& c = GetParam();
+    ASSERT_TRUE(screen.Create(0, CRect(0, 0, 600, 400), "screen", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    ASSERT_TRUE(ActivatedOnScreen(screen));
+    ASSERT_TRUE(panel.Create(screen, CRect(50, 50, 350, 250), "notice", WS_POPUP | WS_CAPTION));
+    ShowWindow(panel, SW_SHOWNA);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Testing::ShownByDesktop(panel); }));
+    ASSERT_TRUE(box.Create(screen, CRect(100, 100, 300, 200), "box", WS_POPUP | WS_CAPTION));
+    ASSERT_TRUE(ActivatedOnScreen(box));
+    CWindowManager manager;
+    manager.MovePointer(200, 150);  // on the box's button, over the notice
+
+    HideActivating(box, screen);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return KeyboardIn(X(screen)) && GetActiveWindow() == static_cast<HWND>(screen); }));
+    if (c.pointerMoved) manager.MovePointer(210, 160);
+    const int asked = manager.ActivationsAskedFor(X(screen));
+    manager.GiveKeyboard(X(panel));
+    manager.PressKey(XK_a);
+    ASSERT_TRUE(manager.Settle(X(screen))) << "the program did not hear the desktop";
+    ASSERT_TRUE(Testing::PumpUntil([&] { return screen.Count(WM_KEYDOWN) + panel.Count(WM_KEYDOWN) > 0; })) << "the key did not come";
+    const HWND keyed = c.pointerMoved ? panel : screen;
+    EXPECT_EQ(c.pointerMoved ? panel.Count(WM_KEYDOWN) : screen.Count(WM_KEYDOWN), 1) << "the key went elsewhere";
+    EXPECT_EQ(GetActiveWindow(), keyed);
+    EXPECT_TRUE(Testing::PumpUntil([&] { return KeyboardIn(X(keyed)); })) << "the X server's keyboard is not in " << GetWindowText(keyed);
+    EXPECT_EQ(manager.ActivationsAskedFor(X(screen)) > asked, !c.pointerMoved);
+}
+
+INSTANTIATE_TEST_SUITE_P(, DesktopKeyboardBackAsAWindowGoes,
+                         ::testing::Values(GoneCase{"PointerStill", false}, GoneCase{"PointerMoved", true}),
+                         [](const ::testing::TestParamInfo<GoneCase>& info) { return std::string(info.param.name); });
 
 
 struct ShownCase {
