@@ -396,7 +396,6 @@ void CUserFolder::CommitLocked(const std::string& path, std::uint64_t given, con
     }
     const bool followed = m_Followers.count(path) != 0;
     if (outcome.landed) {
-        const bool late = pending.lateTold;
         LandedLocked(path, pending.what, current ? pending.data.has_value() : true, failing, log);
         if (current) {
             m_Pending.erase(it);
@@ -408,7 +407,9 @@ void CUserFolder::CommitLocked(const std::string& path, std::uint64_t given, con
             pending.since = Clock::now();
             pending.lateTold = false;
         }
-        if ((failing || late) && followed && m_bBackground) m_Work.push_back(m_Followers[path]);
+        // Its keeper hears that it is on disk (what waited for that may go on), and that
+        // what was failing or late ended.
+        if (followed && m_bBackground) m_Work.push_back(m_Followers[path]);
         return;
     }
     const std::string line = FailureLine(pending.what, outcome.error);

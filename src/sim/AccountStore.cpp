@@ -236,23 +236,25 @@ bool AccountStore::JournalsAsWritten(std::string& problem) const {
     return true;
 }
 
+std::string AccountStore::AccountPath(const std::string& broker, const std::string& investor,
+                                      std::initializer_list<std::string_view> tail) const {
+    // Made once in its room: every record appended asks for its journal's path.
+    std::size_t size = root_.size() + broker.size() + investor.size() + 2;
+    for (std::string_view part : tail) size += part.size();
+    std::string path;
+    path.reserve(size);
+    path.append(root_).append(1, '/').append(broker).append(1, '/').append(investor);
+    for (std::string_view part : tail) path.append(part);
+    return path;
+}
+
 std::string AccountStore::Folder(const std::string& broker, const std::string& investor) const {
-    return root_ + "/" + broker + "/" + investor;
+    return AccountPath(broker, investor);
 }
 
 std::string AccountStore::JournalPath(const std::string& broker, const std::string& investor,
                                       const std::string& day) const {
-    // Made once in its room: every record appended asks for it.
-    static constexpr std::string_view kSuffix = ".journal";
-    std::string path;
-    path.reserve(root_.size() + broker.size() + investor.size() + day.size() + 3 + kSuffix.size());
-    path.append(root_);
-    for (const std::string* part : {&broker, &investor, &day}) {
-        path.push_back('/');
-        path.append(*part);
-    }
-    path.append(kSuffix);
-    return path;
+    return AccountPath(broker, investor, {"/", day, ".journal"});
 }
 
 bool AccountStore::Open(std::string& error) {

@@ -38,6 +38,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -277,6 +278,10 @@ private:
     };
     using OpenJournals = std::map<std::string, Journal>;
 
+    // The path root/broker/investor followed by `tail`, built in one allocation: the one
+    // layout Folder and JournalPath both use.
+    std::string AccountPath(const std::string& broker, const std::string& investor,
+                            std::initializer_list<std::string_view> tail = {}) const;
     std::string Folder(const std::string& broker, const std::string& investor) const;
     // Reads the folder's identity, or takes it back from the statements kept in it (logged)
     // when the file is missing or names one none of them carries, or makes it when the

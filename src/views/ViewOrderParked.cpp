@@ -95,8 +95,12 @@ LRESULT CViewOrderParked::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
                   m_bStatementWaits = false;
                   Later([this] { m_Book.SendArmed(); });
               }));
-    m_pKeeper = std::make_unique<CLocalOrderKeeper>(CConfig::GetInstance().GetUserFilePath("localorders.txt"),
-                                                    [this] { KeepNow(); });
+    // Told by the door when a write of the file ended or is late: the requests that waited
+    // for it may go.
+    m_pKeeper = std::make_unique<CLocalOrderKeeper>(CConfig::GetInstance().GetUserFilePath("localorders.txt"), [this] {
+        KeepNow();
+        m_Book.SendHeld();
+    });
     m_LostOrders = m_pKeeper->ReadLost();
     m_List.SetColumnFormat("触发条件", ListCtrl::ITEM_FORMAT_NUMERIC,
                            ListCtrl::ITEM_FLAGS_PRICE | ListCtrl::ITEM_FLAGS_EDIT_NUMBER | ListCtrl::ITEM_FLAGS_RIGHT);

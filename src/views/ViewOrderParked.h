@@ -122,6 +122,7 @@ private:
     void ReportWaiting(const std::string& text) override;
     void LogEvent(const std::string& text) override;
     void KeepRows() override { KeepNow(); }
+    bool RowsRecorded() override { return !m_pKeeper || m_pKeeper->Settled(); }
 
     // Runs `work` once the deliveries queued now are done (the order service hears of a
     // login from the same publication as this pane).

@@ -16,14 +16,17 @@
 #include <vector>
 
 #include "Desk.h"
+#include "FrozenUserFolder.h"
 #include "Trader.h"
 #include "api/ApiGateway.h"
 #include "app/shell/VxManager.h"
 #include "core/VxCore.h"
+#include "dialogs/DialogMessageBox.h"
 #include "orderentry/DialogOrderCondition.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageCore.h"
 #include "platform/ui/Window.h"
+#include "settings/UserFolder.h"
 #include "skin/list/ListImpl.h"
 #include "views/ViewOrderParked.h"
 
@@ -89,20 +92,30 @@ std::string ConditionLine(const std::string& price, const std::string& trigger, 
     return "条件单(本地) rb2705 买 开仓 " + std::to_string(lots) + "手 " + price + " 当最新价＞" + trigger + "时发出";
 }
 
-// rb2705's book moved above every trigger TypeCondition was given below `q.last` + 60 ticks.
-void MoveAboveTheTriggers(Trader& trader, const Trader::BrokerQuote& q) {
-    const double high = q.last + 80 * q.tick;
+// rb2705's book moved `ticks` above `q.last`: above every trigger TypeCondition was given
+// below that (the stock 80 ticks: below `q.last` + 60 ticks).
+void MoveAboveTheTriggers(Trader& trader, const Trader::BrokerQuote& q, int ticks = 80) {
+    const double high = q.last + ticks * q.tick;
     ASSERT_EQ(trader.AskDesk("SetQuote", {"rb2705", Trader::PriceText(high, q.tick), Trader::PriceText(high - q.tick, q.tick),
                                           "50", Trader::PriceText(high + q.tick, q.tick), "50"}),
               "ok");
 }
 
-// The message of the log-in about the local orders the last run left.
+// The last message the box holds with `part`, shown or behind a newer one; empty when
+// none does.
+std::string Queued(Trader& trader, const std::string& part) {
+    std::string found;
+    for (const auto& message : trader.App().m_pDlgMessageBox->Queue())
+        if (Contains(message.text, part)) found = message.text;
+    return found;
+}
+
+// The message of the log-in about the local orders the last run left: looked for behind
+// newer ones too (a disk slow under load is told when it is late, whenever that is).
 std::string ToldAtTheLogIn(Trader& trader) {
-    EXPECT_TRUE(trader.WaitForMessage("上次运行结束")) << trader.ShownMessage();
     std::string told;
-    for (const std::string& message : trader.ReadMessages())
-        if (Contains(message, "上次运行结束")) told = message;
+    EXPECT_TRUE(trader.WaitFor([&] { return !(told = Queued(trader, "上次运行结束")).empty(); }, 20000))
+        << trader.ShownMessage();
     return told;
 }
 
@@ -212,8 +225,9 @@ int BrokerLotsAt(Trader& trader, const std::string& price, double tick) {
 
 // A local condition for rb2705 1,200 lots, above the exchange's largest order (500): it
 // goes out in pieces, the first reaches the broker and the next is never answered, and
-// the terminal is killed between them. The next log-in names the lots the broker holds
-// of it as sent, with its orders, and the lots it never got as not sent.
+// the terminal is killed the moment the broker got the first, between them. The next
+// log-in names the lots the broker holds of it as sent, with its orders, and the lots it
+// never got as not sent.
 TEST(LocalOrdersAfterACrash, AConditionKilledBetweenItsPiecesIsToldByItsLots) {
     Desk::Options options;
     options.firstDeposit = 1e8;  // 1,200 lots of margin
@@ -230,8 +244,10 @@ TEST(LocalOrdersAfterACrash, AConditionKilledBetweenItsPiecesIsToldByItsLots) {
         trader.AskDesk("Note", {"tick", std::to_string(q.tick)});
         ASSERT_EQ(trader.AskDesk("Unanswered", {"ReqOrderInsert", "1"}), "ok");
         ASSERT_NO_FATAL_FAILURE(MoveAboveTheTriggers(trader, q));
-        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Requests", {"ReqOrderInsert"}) == "2"; }, 10000))
-            << "the second piece did not go out: " << trader.AskDesk("Orders", {"000001"});
+        // Killed at once: the condition was typed just now, and its first piece went out
+        // only once the file held it as going out.
+        ASSERT_TRUE(trader.WaitFor([&] { return trader.AskDesk("Requests", {"ReqOrderInsert"}) != "0"; }, 10000))
+            << "the first piece did not go out: " << trader.AskDesk("Orders", {"000001"});
         trader.AskDesk(kKillTerminal);
     }));
     EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
@@ -245,6 +261,81 @@ TEST(LocalOrdersAfterACrash, AConditionKilledBetweenItsPiecesIsToldByItsLots) {
         const std::string namedSent = Part(told, "已发出, 不会再次发出:");
         EXPECT_TRUE(Contains(namedSent, line + "\n    经纪公司已收到: 委托 ")) << told;
         EXPECT_TRUE(Contains(namedSent, " 500手 未成交\n    其余 700手未发出, 已失效")) << told;
+        trader.CloseMessages();
+        trader.Quit();
+    }));
+}
+
+// Two local conditions on rb2705, recorded, and the disk of the user folder then holding
+// its writes while each is triggered. A request of a condition does not leave the terminal
+// while the disk holds the condition's record as going out: killed then, the terminal
+// would leave at the broker an order that the next start knows nothing of. The first,
+// the disk held past its 5 s, waits no longer (as a stop must not) and goes out with the
+// disk still held, the trader told that the disk does not answer. The second, of 600
+// lots, goes out once the disk answers again and its record is written; the terminal is
+// killed the moment the broker got its first piece (the next is never answered), and the
+// next log-in names that piece sent and the rest not.
+TEST(LocalOrdersAfterACrash, AConditionGoesOutOnceTheDiskHoldsItsRecordOrAnswersNoMore) {
+    Desk::Options options;
+    options.firstDeposit = 1e8;  // 600 lots of margin
+    Desk desk(options);
+    FrozenUserFolder user(desk);
+    if (!user.Mounted()) GTEST_SKIP() << user.Why();
+    const std::string path = user.Folder() + "/localorders.txt";
+    constexpr int kLots = 600;
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        trader.LogIn();
+        const Trader::BrokerQuote q = trader.Quote("rb2705");
+        const std::string late = Trader::PriceText(q.bid - 30 * q.tick, q.tick);
+        const std::string held = Trader::PriceText(q.bid - 31 * q.tick, q.tick);
+        const std::string heldTrigger = Trader::PriceText(q.last + 100 * q.tick, q.tick);
+        ASSERT_NO_FATAL_FAILURE(TypeCondition(trader, late, Trader::PriceText(q.last + 60 * q.tick, q.tick)));
+        ASSERT_NO_FATAL_FAILURE(TypeCondition(trader, held, heldTrigger, kLots));
+        trader.AskDesk("Note", {"line", ConditionLine(held, heldTrigger, kLots)});
+        ASSERT_TRUE(trader.WaitFor([&] { return Contains(ReadText(path), " " + held + " "); }, 10000)) << ReadText(path);
+        // The late one's insert and the held one's first piece are answered.
+        ASSERT_EQ(trader.AskDesk("Unanswered", {"ReqOrderInsert", "2"}), "ok");
+        CParkedOrderBook& book = trader.App().m_pViewOrderParked->Book();
+        const auto requests = [&] { return trader.AskDesk("Requests", {"ReqOrderInsert"}); };
+        // Triggered with the disk holding the record: watched for a second, well within
+        // the 5 s after which the terminal stops waiting for the disk.
+        const auto heldBack = [&](const std::string& before) {
+            if (!trader.WaitFor([&] { return !book.GoingOut().empty(); }, 10000))
+                return ::testing::AssertionFailure() << "not triggered";
+            if (trader.WaitFor([&] { return requests() != before; }, 1000))
+                return ::testing::AssertionFailure() << "went out while the disk held its record";
+            return ::testing::AssertionSuccess();
+        };
+
+        ASSERT_EQ(trader.AskDesk("Freeze"), "ok");
+        ASSERT_NO_FATAL_FAILURE(MoveAboveTheTriggers(trader, q));
+        EXPECT_TRUE(heldBack("0"));
+        // The terminal looks at the disk every two seconds.
+        EXPECT_TRUE(trader.WaitFor([&] { return requests() == "1"; }, (Utility::CUserFolder::kStallSeconds + 10) * 1000))
+            << "held while the disk does not answer";
+        EXPECT_EQ(trader.AskDesk("Frozen"), "yes");
+        EXPECT_TRUE(trader.WaitFor([&] { return !Queued(trader, "起没有响应").empty(); }, 10000)) << trader.ShownMessage();
+        ASSERT_EQ(trader.AskDesk("Thaw"), "ok");
+        // Its request answered, the file is written without it: what the disk holds from
+        // now on is given at the next trigger.
+        ASSERT_TRUE(trader.WaitFor([&] { return book.GoingOut().empty() && !Contains(ReadText(path), " " + late + " "); },
+                                   10000))
+            << ReadText(path);
+        trader.CloseMessages();
+
+        ASSERT_EQ(trader.AskDesk("Freeze"), "ok");
+        ASSERT_NO_FATAL_FAILURE(MoveAboveTheTriggers(trader, q, 120));
+        EXPECT_TRUE(heldBack("1"));
+        ASSERT_EQ(trader.AskDesk("Thaw"), "ok");
+        ASSERT_TRUE(trader.WaitFor([&] { return requests() != "1"; }, 10000)) << "not sent once the disk answered";
+        trader.AskDesk(kKillTerminal);
+    }));
+    EXPECT_TRUE(desk.RunTerminal([&](Trader& trader) {
+        const std::string line = trader.AskDesk("Recall", {"line"});
+        trader.LogIn();
+        const std::string told = ToldAtTheLogIn(trader);
+        EXPECT_TRUE(Contains(Part(told, "尚未发出, 已失效:"), line + " 中的 100手 (其余已发出)\n")) << told;
+        EXPECT_TRUE(Contains(Part(told, "已发出, 不会再次发出:"), line + "\n    经纪公司已收到: 委托 ")) << told;
         trader.CloseMessages();
         trader.Quit();
     }));

@@ -125,6 +125,7 @@ public:
     void KeepRows() override {
         if (onKeepRows) onKeepRows();
     }
+    bool RowsRecorded() override { return recorded; }
 
     // ---- builders of the day's records
     CVxStructInstrument& AddInstrument(const std::string& id, const std::string& product, int exchange, double tick,
@@ -161,6 +162,7 @@ public:
     bool tradingReady = true;
     std::string tradingDay = "20240603";
     std::function<void()> onKeepRows;  // the book gives the rows to the file
+    bool recorded = true;              // what it gave is on disk
     bool refusePacks = false;  // the order service refuses every pack (it says why itself)
     std::uint32_t nextGroup = 100;
 };

@@ -404,6 +404,72 @@ TEST_F(ParkedBook, ARowGoingOutIsKeptWithItsMarkUntilItsPackIsDone) {
     EXPECT_TRUE(given[1].first.empty());
 }
 
+// Rows triggered while the file does not hold what was given to it yet: their requests
+// wait, the rows reading sent (a later quote sends none of them again), until the file
+// holds them; then they go out in the order they were triggered, once.
+TEST_F(ParkedBook, ARowsRequestsWaitUntilTheFileHoldsItAsGoingOut) {
+    book.AddOrder(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490));
+    book.AddOrder(ConditionRow(2, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3480));
+    const std::string first = host.Row(1)->BusinessUnit.ToString(), second = host.Row(2)->BusinessUnit.ToString();
+    host.recorded = false;
+    Quote("rb2410", 3489);
+    EXPECT_TRUE(host.packs.empty()) << "sent before the file held it";
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::SentFromPane);
+    book.SendHeld();
+    EXPECT_TRUE(host.packs.empty()) << "sent before the file held it";
+    Quote("rb2410", 3479);
+    EXPECT_TRUE(host.packs.empty());
+    EXPECT_EQ(book.GoingOut().size(), 2u);
+
+    host.recorded = true;
+    book.SendHeld();
+    ASSERT_EQ(host.packs.size(), 2u);
+    EXPECT_EQ(host.packs[0].pack.m_BusinessUnit, first);
+    EXPECT_EQ(host.packs[1].pack.m_BusinessUnit, second);
+    book.SendHeld();
+    Quote("rb2410", 3470);
+    EXPECT_EQ(host.packs.size(), 2u) << "sent again";
+}
+
+// A row deleted while its requests wait for the file, whose pack the order service then
+// refuses: the row is not made again, and it no longer counts as going out.
+TEST_F(ParkedBook, ARowDeletedWhileItsRequestsWaitStaysDeletedWhenTheyAreRefused) {
+    book.AddOrder(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490));
+    host.recorded = false;
+    Quote("rb2410", 3489);
+    book.RemoveOrders({*host.Row(1)});
+    ASSERT_EQ(book.GoingOut().size(), 1u);
+    host.recorded = true;
+    host.refusePacks = true;
+    book.SendHeld();
+    EXPECT_EQ(host.packs.size(), 1u);
+    EXPECT_EQ(host.Row(1), nullptr) << "made again";
+    EXPECT_TRUE(book.GoingOut().empty());
+}
+
+// Another trading day loaded while a row's requests wait for the file (their cancels name
+// the old day's orders, which the core lets go): they never go out; the row waits armed,
+// no longer going out, and goes out with requests made anew once the day is loaded.
+TEST_F(ParkedBook, RequestsWaitingForTheFileAtANewTradingDayAreMadeAgainOfTheNewDay) {
+    CancelFirstStopsOver({50});
+    book.AddOrder(ConditionRow(1, "rb2410", CVxEnumDirection::Sell, CVxEnumCompareType::LessEqual, 3490));
+    host.recorded = false;
+    Quote("rb2410", 3489);
+    ASSERT_EQ(book.GoingOut().size(), 1u);
+    book.OnNewTradingDay();
+    host.coreOrders.clear();
+    host.recorded = true;
+    book.SendHeld();
+    EXPECT_TRUE(host.packs.empty()) << "sent with the old day's orders";
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::Armed);
+    EXPECT_TRUE(book.GoingOut().empty());
+    book.OnDayLoaded();
+    ASSERT_EQ(host.packs.size(), 1u);
+    ASSERT_EQ(host.packs[0].pack.m_Actions.size(), 1u) << "a cancel of the old day's order";
+    EXPECT_EQ(host.packs[0].pack.m_Actions[0].Action, CVxEnumOrderAction::Insert);
+    EXPECT_EQ(State(1), CVxEnumParkedStatus::SentFromPane);
+}
+
 TEST_F(ParkedBook, ConditionsOnBidAndAskWithAnEmptyBook) {
     // Buy when the ask is at most 3400, sell when the bid is at least 3600.
     struct Case {

@@ -155,3 +155,5 @@ std::string CLocalOrderKeeper::TakeFailure() { return Utility::CUserFolder::Hold
 std::string CLocalOrderKeeper::NotRecorded() const { return Utility::CUserFolder::Holding(m_Path).NotWritten(m_Path); }
 
 bool CLocalOrderKeeper::WillRecord() const { return Utility::CUserFolder::Holding(m_Path).IsPending(m_Path); }
+
+bool CLocalOrderKeeper::Settled() const { return !WillRecord() || !NotRecorded().empty(); }

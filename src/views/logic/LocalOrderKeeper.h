@@ -76,6 +76,10 @@ public:
     std::string NotRecorded() const;
     // Whether what is not on disk is still to be written by itself.
     bool WillRecord() const;
+    // Whether the orders last kept are on disk, or will not be soon (their write failed,
+    // was given up, or is late: NotRecorded says why): what waits for their record need
+    // not wait longer.
+    bool Settled() const;
 
 private:
     std::vector<CKeptLocalOrder> Parse(const std::string& data) const;

@@ -145,6 +145,15 @@ void CParkedOrderBook::OnNewTradingDay() {
     m_pSent->rowsOut.clear();
     m_TakenBack.clear();
     m_SentAgain.clear();
+    // Requests still waiting for the file were made of the old day's orders, which the
+    // core lets go now: their rows wait, armed, to be made again of the new day's.
+    std::vector<HeldPack> held;
+    held.swap(m_Held);
+    for (const HeldPack& one : held) {
+        m_pSent->goingOut.erase(one.serial);
+        if (const CVxStructOrder* row = SentRow(one.rowId)) Arm(CVxStructOrder(*row), "交易日切换时尚未发出");
+    }
+    if (!held.empty()) m_Host.KeepRows();
     std::vector<CVxOrderUniqueID> old;
     std::string expired;
     for (int i = 0; i < m_Host.GetRowCount(); ++i) {

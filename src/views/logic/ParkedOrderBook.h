@@ -3,7 +3,7 @@
 // when a quote meets their price condition, their stop triggers trailing the market),
 // and the server conditional orders the core holds, whose rows follow its refreshes.
 // The rows live in the host's store; the book keeps only which sent rows still wait for
-// the cancels that go before their orders.
+// the cancels that go before their orders, or for their record on disk.
 #pragma once
 
 #include <functional>
@@ -63,8 +63,13 @@ public:
     // ready the row is armed instead (已触发待发) and goes out once it is (SendArmed); so
     // is a sent row none of whose orders reached trading (a cancel or its first insert
     // came back refused for a session down or a statement waiting), and the trader is
-    // told that it waits there (TakeBack), not that it failed.
+    // told that it waits there (TakeBack), not that it failed. The row is given to the
+    // file as going out first, and its requests leave only once that is on disk (or will
+    // not be soon: RowsRecorded): at once when it is, else at the SendHeld after it.
     void SendOrder(const VxDataType::CVxStructOrder& row, bool cancelFirst);
+    // The file of the rows changed on disk, or will not soon: the requests of rows that
+    // waited for their record go out, in the order the rows were sent, once it holds them.
+    void SendHeld();
 
     // The core's order refresh (in sequence): rows of orders of every kind but ordinary
     // ones follow it; cancelled orders and failed untriggered ones leave, except a server
@@ -87,7 +92,8 @@ public:
     // Another trading day is being loaded (the core published "NewTradingDay"): the rows of
     // the old day's server conditional orders leave (those still waiting expired with the
     // day, and the trader is told which), local rows stay and wait for the new
-    // day's quotes, which OnDayLoaded ("ALL_INITED") lets through again.
+    // day's quotes, which OnDayLoaded ("ALL_INITED") lets through again; rows whose
+    // requests still waited for the file wait armed, to go out once the day is loaded.
     void OnNewTradingDay();
     void OnDayLoaded();
     // The exchange road: a parked order of kind 2 follows its own product's phase. The
@@ -178,6 +184,13 @@ private:
         std::function<void()> changed;
     };
     std::shared_ptr<SentInserts> m_pSent = std::make_shared<SentInserts>();
+    // The requests of sent rows that wait for the rows' record to be on disk, in order.
+    struct HeldPack {
+        VxDataType::CVxOrderActionPack pack;
+        VxDataType::CVxOrderUniqueID rowId;
+        int serial = 0;  // its entry in m_pSent->goingOut
+    };
+    std::vector<HeldPack> m_Held;
     // Refusals rows took back, by the order's id and the request's action, until told.
     std::set<std::pair<VxDataType::CVxOrderUniqueID, int>> m_TakenBack;
     // Rows sent again at once after a refusal: a second refusal makes them wait.

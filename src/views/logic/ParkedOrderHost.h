@@ -75,4 +75,9 @@ public:
     // Gives the waiting and outgoing local orders to the file now (a row is about to go
     // out, or the requests of one had their answers).
     virtual void KeepRows() = 0;
+    // Whether what KeepRows last gave the file is on disk, or will not be soon (its write
+    // failed, was given up, or is late; the trader is told then which orders are not
+    // recorded). The requests of a row going out wait until then, so that a crash after
+    // they left finds the row in the file.
+    virtual bool RowsRecorded() = 0;
 };

@@ -92,20 +92,33 @@ void CParkedOrderBook::SendOrder(const CVxStructOrder& row, bool cancelFirst) {
     };
     if (!m_pSent->changed) m_pSent->changed = [this] { m_Host.KeepRows(); };
     m_Host.KeepRows();
-    bool confirm = false;
-    CVxStructOrder after = row;
-    if (!m_Host.MakeOrderPack(pack, "发出条件单", &confirm, 1)) {
-        m_pSent->goingOut.erase(serial);
+    // Its condition is spent: the row reads as sent while its requests wait for the file.
+    CVxStructOrder sent = row;
+    sent.ParkedStatus = CVxEnumParkedStatus::SentFromPane;
+    m_Host.UpsertRow(sent);
+    m_Held.push_back(HeldPack{std::move(pack), row.UniqueID, serial});
+    SendHeld();
+}
+
+void CParkedOrderBook::SendHeld() {
+    if (m_Held.empty() || !m_Host.RowsRecorded()) return;
+    // Taken first: the order service may come back here (a pack done at once).
+    std::vector<HeldPack> held;
+    held.swap(m_Held);
+    for (HeldPack& one : held) {
+        bool confirm = false;
+        if (m_Host.MakeOrderPack(one.pack, "发出条件单", &confirm, 1)) continue;
+        m_pSent->goingOut.erase(one.serial);
         // Nothing went out (the service already told the trader why): the row says so
         // instead of reading as sent.
-        for (const CVxOrderAction& action : pack.m_Actions)
+        for (const CVxOrderAction& action : one.pack.m_Actions)
             if (action.Action == CVxEnumOrderAction::Cancel) m_CancelsBeforeRows.erase(action.Order->UniqueID);
-        after.ParkedStatus = CVxEnumParkedStatus::Discarded;
-        m_Host.UpsertRow(after);
-        return;
+        if (const CVxStructOrder* row = SentRow(one.rowId)) {
+            CVxStructOrder after = *row;
+            after.ParkedStatus = CVxEnumParkedStatus::Discarded;
+            m_Host.UpsertRow(after);
+        }
     }
-    after.ParkedStatus = CVxEnumParkedStatus::SentFromPane;
-    m_Host.UpsertRow(after);
 }
 
 std::string CParkedOrderBook::Describe(const CVxStructOrder& row) {
