@@ -60,9 +60,17 @@ private:
     std::chrono::milliseconds wait_;
 };
 
+// The front of the long answer. Its protocol has no login: the time a client may take to
+// log in is off (the largest answer takes more than the shipped minute to read under the
+// sanitizers on a loaded machine).
 struct Front {
+    static Sim::FrontLimits Limits() {
+        Sim::FrontLimits limits;
+        limits.loginTimeoutSeconds = 0;
+        return limits;
+    }
     explicit Front(LongAnswer& protocol, Sim::OutputGate* gate = nullptr)
-        : server(loop, protocol, "test front", Sim::FrontLimits{}, gate) {
+        : server(loop, protocol, "test front", Limits(), gate) {
         std::string error;
         listening = server.Listen("127.0.0.1", 0, error);
     }
@@ -202,6 +210,9 @@ TEST(AnswerStream, OfAClientThatDoesNotReadOnlyABoundedPartIsMade) {
     std::size_t madeUnread = 0;
     Reader reader(kMany);
     reader.Read(front.server.Port(), protocol.received, [&] {
+        // Half a second from the answer's start, which a loaded machine may take a while
+        // to reach: a front without the bound makes far more than an eighth of it by then.
+        for (int i = 0; i < 600 && protocol.made == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         madeUnread = protocol.made;
     });
