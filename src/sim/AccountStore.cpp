@@ -971,6 +971,7 @@ bool AccountStore::LoadJournal(const std::string& broker, const std::string& inv
             ", a record an interrupted write left unfinished (" + scan.why + "), which held " + DescribeTornRecord(torn) +
             "; it was written after the count of acknowledged records was last kept (" + acknowledgedText +
             "), so it may have been answered");
+        const DiskWatch::Writing writing(files_.Watch(), path);
         const int cut = files_.Open(path, O_WRONLY, error);
         if (cut < 0 || ::ftruncate(cut, static_cast<off_t>(good)) != 0) {
             error = "cannot cut " + path + " back to its whole records: " + (cut < 0 ? error : std::strerror(errno));

@@ -467,6 +467,7 @@ private:
         std::string leftWithoutStop;          // the mark's word, said once the day is read
         std::optional<GivenRecord> read;      // as the start found it, when this folder's
         std::string unread;                   // why one there was left out
+        std::unique_ptr<DiskWatch> watch;     // WatchBeside: null on the data folder's disk
     } given_;
     DayNumbers numbers_;
     bool numbersOnDisk_ = false;  // the day's numbers were kept, or found kept, in its file

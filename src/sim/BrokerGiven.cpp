@@ -17,6 +17,7 @@ void BrokerCore::ReadGiven() {
     bool found = false;
     std::string why;
     if (given_.path.empty()) return;
+    given_.watch = WatchBeside(given_.path, store_.Files().Folder());
     if (!ReadGivenRecord(given_.path, record, found, why)) {
         Log(why + ": it is left out, and written anew for this data folder");
         given_.unread = why;
@@ -108,7 +109,8 @@ void BrokerCore::KeepGiven(bool countsKept) {
     if (!given_.written.empty() && !there)
         Log(given_.path + " was removed while the broker ran: it is written back");
     std::string why;
-    if (!WriteGivenRecord(given_.path, text, why)) {
+    DiskWatch* watch = given_.watch ? given_.watch.get() : store_.Files().Watch();
+    if (!WriteGivenRecord(given_.path, text, watch, why)) {
         if (!given_.failing)
             Log(why + ". The broker goes on (its numbers are kept in the data folder), but a copy of the folder put "
                       "back in its place is not told as one until the record is written, which is tried again");

@@ -132,7 +132,10 @@ int DataFiles::OpenFolderOf(const std::string& path, std::string& name, bool cre
 }
 
 int DataFiles::Open(const std::string& path, int flags, std::string& error) const {
-    if ((flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0) ++writes_;
+    const bool writes = (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0;
+    if (writes) ++writes_;
+    // Making or cutting a file waits for a disk that does not answer.
+    const DiskWatch::Writing writing(writes ? Watch() : nullptr, path);
     std::string name;
     ClosingFd folder{OpenFolderOf(path, name, false, error)};
     return folder.fd < 0 ? -1 : OpenOwnFile(folder.fd, name, flags, path, error);
@@ -150,6 +153,8 @@ bool DataFiles::Exists(const std::string& path) const {
 }
 
 bool DataFiles::MakeFolder(const std::string& path, std::string& error) const {
+    // The mode set, also on a folder that was there, waits for a disk that does not answer.
+    const DiskWatch::Writing writing(Watch(), path);
     ++writes_;
     std::string name;
     ClosingFd folder{OpenFolderOf(path + "/", name, true, error)};
@@ -320,6 +325,7 @@ bool DataFiles::ReachedAlone(const std::string& fromRoot, const FileId& held) co
 }
 
 bool DataFiles::Link(const std::string& path, const std::string& to) const {
+    const DiskWatch::Writing writing(Watch(), path);
     ++writes_;
     std::string name, toName, error;
     ClosingFd from{OpenFolderOf(path, name, false, error)}, into{OpenFolderOf(to, toName, false, error)};
@@ -328,6 +334,7 @@ bool DataFiles::Link(const std::string& path, const std::string& to) const {
 }
 
 bool DataFiles::Rename(const std::string& from, const std::string& to) const {
+    const DiskWatch::Writing writing(Watch(), from);
     ++writes_;
     std::string name, toName, error;
     ClosingFd source{OpenFolderOf(from, name, false, error)}, target{OpenFolderOf(to, toName, false, error)};
@@ -336,6 +343,7 @@ bool DataFiles::Rename(const std::string& from, const std::string& to) const {
 }
 
 bool DataFiles::Remove(const std::string& path) const {
+    const DiskWatch::Writing writing(Watch(), path);
     ++writes_;
     std::string name, error;
     ClosingFd folder{OpenFolderOf(path, name, false, error)};

@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <fstream>
+#include <utility>
 
 #include "sim/SimLog.h"
 
@@ -46,7 +47,8 @@ long long SecondsSince(std::uint64_t since) { return static_cast<long long>(MsSi
 
 }  // namespace
 
-DiskWatch::DiskWatch(int folder) : device_(DeviceOf(folder)), thread_([this] { Run(); }) {
+DiskWatch::DiskWatch(int folder, std::string disk)
+    : disk_(std::move(disk)), device_(DeviceOf(folder)), thread_([this] { Run(); }) {
     // Named before the broker goes on, so that a test forking this process can tell it
     // from the threads it must hold.
     pthread_setname_np(thread_.native_handle(), kThreadName);
@@ -99,7 +101,7 @@ void DiskWatch::End(const std::string& path) {
         mark_.store(0, std::memory_order_relaxed);
     }
     Log("the write to " + path + " returned after " + std::to_string(SecondsSince(mark >> 1)) +
-        " s: the disk of the data folder, " + device_ + ", answers again");
+        " s: " + disk_ + ", " + device_ + ", answers again");
 }
 
 void DiskWatch::Run() {
@@ -116,7 +118,7 @@ void DiskWatch::Run() {
         // Said under the lock: the writer's End waits for it (above), so the path it
         // marked is still there, and its return is said only after this.
         Log("a write to " + *path_.load(std::memory_order_relaxed) + " has not returned for " +
-            std::to_string(SecondsSince(mark >> 1)) + " s: the disk of the data folder, " + device_ +
+            std::to_string(SecondsSince(mark >> 1)) + " s: " + disk_ + ", " + device_ +
             ", does not answer (frozen, failing or overloaded), and the broker serves nothing until it does");
     }
 }

@@ -21,8 +21,9 @@ public:
     // The name the watch thread carries (left out of the threads a test counts at a fork).
     static constexpr const char* kThreadName = "vxdiskwatch";
 
-    // Watches the writes to the folder open as `folder` (its device is named in the log).
-    explicit DiskWatch(int folder);
+    // Watches the writes to the folder open as `folder`; the log names its disk as `disk`
+    // says, and its device.
+    explicit DiskWatch(int folder, std::string disk = "the disk of the data folder");
     ~DiskWatch();
     DiskWatch(const DiskWatch&) = delete;
     DiskWatch& operator=(const DiskWatch&) = delete;
@@ -46,6 +47,7 @@ private:
     void End(const std::string& path);
     void Run();
 
+    const std::string disk_;    // "the disk of the data folder"
     const std::string device_;  // "/dev/loop3 (7:3)"
     // The mark, read and changed without a lock (a write takes no lock unless the watch
     // told of it): 0 with no write under way; kClaimed while a write's mark is being set;

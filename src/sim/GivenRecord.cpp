@@ -75,7 +75,8 @@ std::string GivenPath(const std::string& folder) {
     return path.empty() || path == "/" ? "" : path + ".given";
 }
 
-bool WriteGivenRecord(const std::string& path, std::string_view text, std::string& error) {
+bool WriteGivenRecord(const std::string& path, std::string_view text, DiskWatch* watch, std::string& error) {
+    const DiskWatch::Writing writing(watch, path);
     std::string name;
     GivenFd folder{OpenGivenParent(path, name, error)};
     if (folder.fd < 0) return false;
@@ -90,6 +91,16 @@ bool WriteGivenRecord(const std::string& path, std::string_view text, std::strin
         return false;
     }
     return true;
+}
+
+std::unique_ptr<DiskWatch> WatchBeside(const std::string& path, int folder) {
+    std::string name, error;
+    const GivenFd holder{OpenGivenParent(path, name, error)};
+    struct stat beside {}, data {};
+    if (holder.fd < 0 || ::fstat(holder.fd, &beside) != 0 || ::fstat(folder, &data) != 0 ||
+        beside.st_dev == data.st_dev)
+        return nullptr;
+    return std::make_unique<DiskWatch>(holder.fd, "the disk beside the data folder");
 }
 
 bool ReadGivenRecord(const std::string& path, GivenRecord& record, bool& found, std::string& error) {

@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "sim/DayNumbers.h"
+#include "sim/DiskWatch.h"
 
 namespace Sim {
 
@@ -35,8 +37,13 @@ bool ParseGiven(std::string_view text, GivenRecord& record);
 std::string GivenPath(const std::string& folder);
 // Writes the record: under a fixed name beside it ("<path>.new", never through a link placed
 // there), on the disk, renamed over it, the folder's entry on the disk; false with the
-// reason, the record before left whole.
-bool WriteGivenRecord(const std::string& path, std::string_view text, std::string& error);
+// reason, the record before left whole. The write is marked on `watch` (none when null).
+bool WriteGivenRecord(const std::string& path, std::string_view text, DiskWatch* watch, std::string& error);
+// The watch over the record's writes where it lies on another disk than the data folder
+// open as `folder` (the data folder a disk mounted there, say): one of its own over the
+// folder holding the record; null where it lies on the data folder's disk, whose watch
+// then marks them.
+std::unique_ptr<DiskWatch> WatchBeside(const std::string& path, int folder);
 // Reads the record: false with the reason when one is there and cannot be read or is not
 // a record (a link, say); `found` says whether one is there.
 bool ReadGivenRecord(const std::string& path, GivenRecord& record, bool& found, std::string& error);

@@ -69,6 +69,7 @@ bool KeepRollMark(const DataFiles& files, const std::string& path, const RollMar
         error = "cannot write " + path + ": the day \"" + mark.day + "\" is not a trading day of eight digits";
         return false;
     }
+    const DiskWatch::Writing writing(files.Watch(), path);
     const int fd = files.Open(path, O_WRONLY | O_CREAT, error);
     errno = 0;
     bool ok = fd >= 0 && ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&

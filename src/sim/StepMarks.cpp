@@ -107,6 +107,7 @@ bool StepMarkFile::Load(const DataFiles& files, const std::string& path, std::ve
     if (damaged > 0) note = std::to_string(damaged) + " damaged lines of " + path + " are left out";
     if (whole == text.size()) return true;
     // A line cut short by a stop in its write: its record was never written after it.
+    const DiskWatch::Writing writing(files.Watch(), path);
     const int fd = files.Open(path, O_WRONLY | O_CLOEXEC, error);
     if (fd < 0) return false;
     const bool cut = ::ftruncate(fd, static_cast<off_t>(whole)) == 0;
@@ -117,6 +118,8 @@ bool StepMarkFile::Load(const DataFiles& files, const std::string& path, std::ve
 
 bool StepMarkFile::Append(const DataFiles& files, const std::string& path, const StepMark& mark, std::string& error) {
     if (fd_ >= 0 && path != path_) Close();
+    watch_ = files.Watch();
+    const DiskWatch::Writing writing(watch_, path);
     if (fd_ < 0) {
         fd_ = files.Open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, error);
         struct stat st {};
@@ -143,6 +146,7 @@ bool StepMarkFile::Append(const DataFiles& files, const std::string& path, const
 
 bool StepMarkFile::Flush(std::string& error) {
     if (fd_ < 0 || !unflushed_) return true;
+    const DiskWatch::Writing writing(watch_, path_);
     if (::fdatasync(fd_) != 0) {
         error = "cannot put " + path_ + " on the disk: " + std::strerror(errno);
         return false;

@@ -21,6 +21,7 @@ namespace Sim {
 
 class Account;
 class DataFiles;
+class DiskWatch;
 
 struct StepMark {
     std::int64_t step = 0;
@@ -57,6 +58,7 @@ public:
 private:
     int fd_ = -1;
     std::string path_;
+    DiskWatch* watch_ = nullptr;  // the folder's, marking the writes (DiskWatch.h)
     std::uint64_t size_ = 0;  // of the file, as this file's marks left it
     bool unflushed_ = false;
 };

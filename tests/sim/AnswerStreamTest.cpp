@@ -60,9 +60,17 @@ private:
     std::chrono::milliseconds wait_;
 };
 
+// The front of the long answer. Its protocol has no login: the time a client may take to
+// log in is off (the largest answer takes more than the shipped minute to read under the
+// sanitizers on a loaded machine).
 struct Front {
+    static Sim::FrontLimits Limits() {
+        Sim::FrontLimits limits;
+        limits.loginTimeoutSeconds = 0;
+        return limits;
+    }
     explicit Front(LongAnswer& protocol, Sim::OutputGate* gate = nullptr)
-        : server(loop, protocol, "test front", Sim::FrontLimits{}, gate) {
+        : server(loop, protocol, "test front", Limits(), gate) {
         std::string error;
         listening = server.Listen("127.0.0.1", 0, error);
     }
@@ -84,12 +92,17 @@ struct Front {
 
 // Asks once and reads the answer slowly through a small receive buffer, counting bytes
 // as they come; the instrument ids in the order they arrived, then the investor frame.
-// `beforeReading` runs once the question is sent.
+// `beforeReading` runs once the question is sent. While it reads it sends a heartbeat
+// each second, as a client of the front does from a thread of its own: the front closes
+// a client it has heard nothing from for three heartbeats (15 s), and reading the
+// largest answer here (some 140 MB) takes longer than that under the sanitizers on a
+// loaded machine.
 struct Reader {
     explicit Reader(std::size_t records = kRecords) : records_(records) {}
     std::vector<std::string> ids;
     int lastFlags = 0;  // instrument frames flagged last
     bool investorAfter = false;
+    std::string ended;  // why the reading ended before the answer was whole
 
     void Read(int port, std::atomic<std::size_t>& received, const std::function<void()>& beforeReading = {}) {
         int fd = ConnectTo(port, 64 * 1024);
@@ -101,8 +114,16 @@ struct Reader {
         if (beforeReading) beforeReading();
         Wire::FrameDecoder decoder;
         char buf[16384];
+        std::string beat;
+        Wire::AppendFrame(beat, Wire::Msg::Heartbeat, 0, true, 0, nullptr, nullptr);
+        auto beaten = std::chrono::steady_clock::now();
         // Read until the answer is whole, or the broker has sent nothing for 20 s.
         for (int idle = 0; !investorAfter && idle < 200;) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - beaten >= std::chrono::seconds(1)) {
+                beaten = now;
+                SendAll(fd, beat);
+            }
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0) {
                 ++idle;
@@ -110,7 +131,10 @@ struct Reader {
             }
             idle = 0;
             ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0) break;
+            if (n <= 0) {
+                ended = "the front closed the connection";
+                break;
+            }
             received += static_cast<std::size_t>(n);
             decoder.Feed(buf, static_cast<std::size_t>(n));
             Wire::DecodedFrame f;
@@ -124,11 +148,12 @@ struct Reader {
                 }
             }
         }
+        if (!investorAfter && ended.empty()) ended = "nothing came for 20 s";
         ::close(fd);
     }
 
     void ExpectEveryRecordInOrder() const {
-        ASSERT_EQ(ids.size(), records_);
+        ASSERT_EQ(ids.size(), records_) << ended;
         for (std::size_t i = 0; i < records_; ++i) ASSERT_EQ(ids[i], "i" + std::to_string(i)) << "at " << i;
         EXPECT_EQ(lastFlags, 1);
         EXPECT_TRUE(investorAfter);
@@ -185,6 +210,9 @@ TEST(AnswerStream, OfAClientThatDoesNotReadOnlyABoundedPartIsMade) {
     std::size_t madeUnread = 0;
     Reader reader(kMany);
     reader.Read(front.server.Port(), protocol.received, [&] {
+        // Half a second from the answer's start, which a loaded machine may take a while
+        // to reach: a front without the bound makes far more than an eighth of it by then.
+        for (int i = 0; i < 600 && protocol.made == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         madeUnread = protocol.made;
     });

@@ -79,7 +79,12 @@ TEST_F(BrokerTest, AWriteToADiskThatStopsAnsweringIsLoggedNamingTheFileAndTheDis
     // disk thaws itself after a minute).
     const std::string late = AwaitLine(broker, "has not returned for", 40);
     ASSERT_FALSE(late.empty()) << "nothing said of the disk: " << broker.Said();
-    EXPECT_NE(late.find("a write to " + folder + "/"), std::string::npos) << late;
+    // The write that waits is the one the broker was at when the disk froze: the order's
+    // record, a step mark, a save of the market or of the counts (all in the folder), or
+    // the record it keeps beside the folder (folder.given), on the same disk here.
+    EXPECT_TRUE(late.find("a write to " + folder + "/") != std::string::npos ||
+                late.find("a write to " + folder + ".given ") != std::string::npos)
+        << late;
     EXPECT_NE(late.find(device), std::string::npos) << late;
     EXPECT_NE(late.find("does not answer"), std::string::npos) << late;
 
