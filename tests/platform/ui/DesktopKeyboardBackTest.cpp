@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "AskToTakeFocus.h"
 #include "ConfigureAsAsked.h"
 #include "UiTestSupport.h"
 #include "XvfbEnvironment.h"
@@ -105,14 +106,7 @@ public:
     // Asks the window to take the keyboard itself, as a window manager does with a window
     // whose hint says it takes none, with the time of the event that made it want to.
     void AskToTakeKeyboard(xcb_window_t window, xcb_timestamp_t time) {
-        xcb_client_message_event_t request{};
-        request.response_type = XCB_CLIENT_MESSAGE;
-        request.format = 32;
-        request.window = window;
-        request.type = m_protocols;
-        request.data.data32[0] = m_takeFocus;
-        request.data.data32[1] = time;
-        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&request));
+        UiTest::AskToTakeFocus(m_connection, window, m_protocols, m_takeFocus, time);
         Sync();
     }
     // Hears of the changes of the window's properties from now on (HintsGivenBackAt).

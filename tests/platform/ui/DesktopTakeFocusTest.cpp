@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "AskToTakeFocus.h"
 #include "UiTestSupport.h"
 #include "XvfbEnvironment.h"
 #include "platform/ui/Window.h"
@@ -111,14 +112,7 @@ public:
     }
     // Asks the window to take the keyboard (ICCCM's WM_TAKE_FOCUS), with the time given.
     void AskToTakeTheKeyboard(xcb_window_t window, xcb_timestamp_t time) {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = Atom("WM_PROTOCOLS");
-        message.data.data32[0] = Atom("WM_TAKE_FOCUS");
-        message.data.data32[1] = time;
-        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        UiTest::AskToTakeFocus(m_connection, window, Atom("WM_PROTOCOLS"), Atom("WM_TAKE_FOCUS"), time);
         Sync();
     }
     // The window that has the X server's keyboard.
